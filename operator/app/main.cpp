@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "kestrix_app.h"
+#include "kestrix_dlg.h"
+#include "qt_toolkit.h"
+#include "session_end.h"
 
 int main(int argc, char **argv)
 {
-    kestrix::CKestrixApp app(argc, argv);
-    app.InitInstance();
-    return 0;
+    kestrix::KestrixApplication app(argc, argv);
+    kestrix::QtToolkit toolkit;
+    kestrix::CKestrixDlg dialog(toolkit);
+    toolkit.setOwner(&dialog);
+    // SIGTERM, SIGHUP, SIGINT and the session manager end the event loop.
+    kestrix::SessionEnd sessionEnd;
+    // The program ends when its one window closes.
+    dialog.show();
+    return app.exec();
 }
