@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Times a download record by record through one build of the library.
+// Times a download record by record, a comparison list entry by entry and a
+// connect, through one build of the library.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <vector>
 
@@ -12,7 +14,7 @@ namespace kestbench {
 
 struct ReadTimes {
     std::size_t reads = 0;
-    std::size_t failed = 0; // KX_ReadData returned 0
+    std::size_t failed = 0; // the call returned 0
     std::size_t wrong = 0;  // returned 1 with bytes other than the reader's record
     double totalMs = 0;     // the whole loop, wall clock
     double meanMs = 0;      // per call, as timed in the library's own process
@@ -24,5 +26,14 @@ struct ReadTimes {
 // does, over the connection already open, and checks each against the
 // reader's copy so that a fast but wrong read cannot pass for a good figure.
 ReadTimes timeReads(kestlink::test::LinkUnderTest &link, const std::vector<kestsim::Record> &expected);
+
+// Loads entries 0 to entries.size() - 1 of a comparison list in order, as
+// the program's download of a comparison list does. `wrong` stays 0: the
+// caller compares the reader's list with what was sent.
+ReadTimes timeCompareLoads(kestlink::test::LinkUnderTest &link, const std::vector<CompareEntry> &entries);
+
+// Connects `times` times, each after `idle` without a call, as an operator
+// presses 连接设备: the figures of the connects that succeeded.
+ReadTimes timeConnects(kestlink::test::LinkUnderTest &link, std::size_t times, std::chrono::milliseconds idle);
 
 } // namespace kestbench

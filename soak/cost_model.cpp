@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "mix.h"
+#include "verdicts.h"
 
 namespace soak {
 
@@ -34,6 +35,8 @@ double readMs(const CommandInfo &command, Fault fault)
     case FaultKind::LateReply:
         // The read waits it out, and the next call gives the line its time.
         return static_cast<double>(kReadTimeout.count()) + kSettleMs;
+    case FaultKind::Rest:
+    case FaultKind::Busy: return reply + tail; // once the pace has learned the rest
     case FaultKind::HangUp: return static_cast<double>(kHangUpPause.count()) + kConnectMs;
     case FaultKind::Delay: return 45.0 + reply + tail; // half its 90 ms into the read
     case FaultKind::StrayBytes: return reply + kSilenceMs;
@@ -47,7 +50,10 @@ double readMs(const CommandInfo &command, Fault fault)
 double expectedCostMs(Command command, Fault fault)
 {
     const auto &c = info(command);
-    return static_cast<double>(c.wait.count()) + readMs(c, fault);
+    const double once = static_cast<double>(c.wait.count()) + readMs(c, fault);
+    // A call that fails is asked once more (but not after a hang-up).
+    const bool fails = fault && !expectedVerdict(c.rule, fault) && *fault != FaultKind::HangUp;
+    return fails ? 2 * once + kSettleMs : once;
 }
 
 double estimateSeconds(std::size_t calls, std::size_t sweepCalls)

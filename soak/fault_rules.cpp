@@ -22,10 +22,12 @@ std::vector<std::uint8_t> someBytes(Rng &rng, int most)
     return bytes;
 }
 
-FaultRule once(FaultKind kind, std::uint8_t code, std::optional<milliseconds> time = std::nullopt,
-               std::vector<std::uint8_t> bytes = {})
+// On every request for the command while the call lasts (the soak clears
+// the rules after it): the call's second attempt meets the same fault.
+FaultRule always(FaultKind kind, std::uint8_t code, std::optional<milliseconds> time = std::nullopt,
+                 std::vector<std::uint8_t> bytes = {})
 {
-    return FaultRule{kind, code, 1, 1u, time, std::move(bytes)};
+    return FaultRule{kind, code, 1, std::nullopt, time, std::move(bytes)};
 }
 
 } // namespace
@@ -39,16 +41,21 @@ std::vector<FaultRule> faultRules(Fault fault, const CommandInfo &command, Rng &
     switch (*fault) {
     case FaultKind::Delay:
         // Up to 90 ms into a read that lasts 138 ms.
-        return {once(FaultKind::Delay, code, between(rng, 0, wait + 90))};
+        return {always(FaultKind::Delay, code, between(rng, 0, wait + 90))};
     case FaultKind::StrayBytes:
-        return {once(FaultKind::Delay, code, milliseconds(wait - 6)),
-                once(FaultKind::StrayBytes, code, between(rng, 1, 15), someBytes(rng, 3))};
-    case FaultKind::Noise: return {once(FaultKind::Noise, code, between(rng, 0, wait + 60), someBytes(rng, 6))};
-    case FaultKind::LateReply: return {once(FaultKind::LateReply, code, between(rng, 1, 150))};
+        return {always(FaultKind::Delay, code, milliseconds(wait - 6)),
+                always(FaultKind::StrayBytes, code, between(rng, 1, 15), someBytes(rng, 3))};
+    case FaultKind::Noise: return {always(FaultKind::Noise, code, between(rng, 0, wait + 60), someBytes(rng, 6))};
+    case FaultKind::LateReply: return {always(FaultKind::LateReply, code, between(rng, 1, 150))};
     case FaultKind::SplitReply:
         // More than the 20 ms of silence that ends a read.
-        return {once(FaultKind::SplitReply, code, between(rng, 30, 150))};
-    default: return {once(*fault, code)};
+        return {always(FaultKind::SplitReply, code, between(rng, 30, 150))};
+    case FaultKind::Rest:
+    case FaultKind::Busy:
+        // A reader that needs up to 45 ms after its reply: within the pause
+        // the library gives the reader before a call's second attempt.
+        return {always(*fault, code, between(rng, 1, 45))};
+    default: return {always(*fault, code)};
     }
 }
 

@@ -13,14 +13,14 @@ namespace soak {
 
 using Fault = std::optional<kestsim::FaultKind>; // nothing: a healthy reply
 
-inline constexpr std::size_t kFaultCount = 13; // none and the twelve kinds
+inline constexpr std::size_t kFaultCount = 15; // none and the fourteen kinds
 
 // None first, then every kind the reader can inject.
 std::span<const Fault> allFaults();
 std::size_t indexOf(Fault fault);
 std::string_view faultName(Fault fault);
 
-// The request never reaches the reader's logic, so its state is unchanged.
+// No attempt of the call reaches the reader's logic, so its state is unchanged.
 bool skipsCommand(Fault fault);
 
 } // namespace soak

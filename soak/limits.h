@@ -9,12 +9,25 @@
 
 namespace soak {
 
-// A call may last its fixed wait plus the read time-out plus this margin.
-// The margin is generous on purpose: on a busy two-core machine the process
-// can be kept off the processor for a while without the library being wrong.
+// Each attempt of a call may last its fixed wait plus the read time-out,
+// after a pause of up to kLinePause (the line given its time after a read
+// without a whole reply, or the pace's pause), and the call this margin
+// more. The margin is generous on purpose: on a busy two-core machine the
+// process can be kept off the processor for a while without the library
+// being wrong.
 inline constexpr std::chrono::milliseconds kCallMargin{500};
+inline constexpr std::chrono::milliseconds kLinePause{200};
 
-inline std::chrono::milliseconds callLimit(std::chrono::milliseconds wait) { return wait + kReadTimeout + kCallMargin; }
+// What `attempts` attempts take at most, without the pauses and the margin.
+inline std::chrono::milliseconds attemptsTime(std::chrono::milliseconds wait, std::size_t attempts)
+{
+    return (wait + kReadTimeout) * static_cast<long long>(attempts);
+}
+
+inline std::chrono::milliseconds callLimit(std::chrono::milliseconds wait, std::size_t attempts = 1)
+{
+    return attemptsTime(wait, attempts) + kLinePause * static_cast<long long>(attempts) + kCallMargin;
+}
 
 // Heap growth tolerated between the two quiet points, for allocator noise:
 // containers in the virtual reader's thread and in the soak itself that grow

@@ -12,9 +12,9 @@ namespace {
 constexpr std::array<unsigned, kCommandCount> kCommandWeights = {960, 5, 5, 5, 5, 1, 5, 2, 5, 2, 5};
 
 // In the order of allFaults(), none first: a read is healthy 80% of the time
-// (each fault about 1.7%), a slow command 33% (each fault about 5.6%).
-constexpr std::array<unsigned, kFaultCount> kReadFaultWeights = {144, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
-constexpr std::array<unsigned, kFaultCount> kSlowFaultWeights = {6, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+// (each fault about 1.4%), a slow command 33% (each fault about 4.8%).
+constexpr std::array<unsigned, kFaultCount> kReadFaultWeights = {168, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+constexpr std::array<unsigned, kFaultCount> kSlowFaultWeights = {7, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 const std::array<unsigned, kFaultCount> &faultWeights(Command command)
 {

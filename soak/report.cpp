@@ -66,13 +66,15 @@ bool printReport(std::ostream &out, const Tally &tally, const Resources &before,
          "must be 0 (a failed call wrote to the caller's buffer)");
     line(out, "writes out of bounds", static_cast<long long>(tally.outOfBounds), "must be 0");
     line(out, "wire mismatches", static_cast<long long>(tally.wireMismatches),
-         "must be 0 (not exactly one request per call)");
+         "must be 0 (one request a call; two when it failed, but for a hang-up)");
     line(out, "state mismatches", static_cast<long long>(tally.stateMismatches),
          "must be 0 (the reader's memory after a command)");
     line(out, "over-long calls", static_cast<long long>(tally.overLong),
-         "must be 0 (limit: wait + 138 ms + " + std::to_string(kCallMargin.count()) + " ms margin)");
+         "must be 0 (limit: each attempt's wait + 138 ms + " + std::to_string(kLinePause.count()) + " ms, and " +
+             std::to_string(kCallMargin.count()) + " ms margin)");
     out << std::setw(22) << std::left << "  longest call" << std::right << std::setw(10) << std::fixed
-        << std::setprecision(1) << tally.worstExcessMs << "  ms over its wait + 138 ms (" << tally.worstCall << ")\n";
+        << std::setprecision(1) << tally.worstExcessMs << "  ms over its attempts' waits + 138 ms each ("
+        << tally.worstCall << ")\n";
     line(out, "hang-ups", static_cast<long long>(tally.hangUps));
     line(out, "recoveries", static_cast<long long>(tally.recoveries),
          "must equal hang-ups (KX_Connect gave 1 after 150 ms)");

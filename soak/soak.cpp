@@ -38,6 +38,18 @@ std::string describe(const Step &step)
     return text;
 }
 
+// A call is asked once; once more when it failed, but never after a hang-up.
+// A reader that needs a rest may turn away the first attempt of a call that
+// then succeeds.
+bool requestsOwed(const Step &step, bool verdict, std::size_t requests)
+{
+    if ((step.fault == kestsim::FaultKind::Rest || step.fault == kestsim::FaultKind::Busy) && verdict)
+        return requests == 1 || requests == 2;
+    if (verdict || step.fault == kestsim::FaultKind::HangUp)
+        return requests == 1;
+    return requests == 2;
+}
+
 } // namespace
 
 Soak::Soak(const Options &options) : options_(options), rng_(options.seed), model_(kBaselineRecords)
@@ -64,15 +76,15 @@ void Soak::problem(std::size_t index, const Step &step, const char *what, int re
               << "); the call before: " << previous_ << "\n";
 }
 
-void Soak::checkTime(const Step &step, Clock::duration took, std::size_t index)
+void Soak::checkTime(const Step &step, Clock::duration took, std::size_t attempts, std::size_t index)
 {
     const auto &c = info(step.command);
-    const double excess = millis(took) - static_cast<double>((c.wait + kReadTimeout).count());
+    const double excess = millis(took) - static_cast<double>(attemptsTime(c.wait, attempts).count());
     if (excess > tally_.worstExcessMs) {
         tally_.worstExcessMs = excess;
         tally_.worstCall = std::string(c.name) + " with " + std::string(faultName(step.fault));
     }
-    if (took > callLimit(c.wait)) {
+    if (took > callLimit(c.wait, attempts)) {
         ++tally_.overLong;
         problem(index, step, "took longer than its wait + read time-out + margin", -1);
     }
@@ -146,11 +158,11 @@ void Soak::oneCall(std::size_t index, const Step &step)
         ++tally_.outOfBounds;
         problem(index, step, "wrote outside the caller's buffer", o.result);
     }
-    if (requests != 1) {
+    if (!requestsOwed(step, expected.verdict, requests)) {
         ++tally_.wireMismatches;
         problem(index, step, ("the reader received " + std::to_string(requests) + " requests").c_str(), o.result);
     }
-    checkTime(step, o.took, index);
+    checkTime(step, o.took, std::max<std::size_t>(requests, 1), index);
 
     model_.apply(step);
     previous_ = describe(step);
@@ -196,8 +208,8 @@ int Soak::run()
               << estimateSeconds(options_.calls, sweep_.size()) << " s\n"
               << "first " << swept << " calls: every command with every fault once, in random order; then "
               << "random commands and faults\n"
-              << "per-call limit: fixed wait + " << kReadTimeout.count() << " ms read time-out + "
-              << kCallMargin.count() << " ms margin\n"
+              << "per-call limit: for each attempt its fixed wait + " << kReadTimeout.count() << " ms read time-out + "
+              << kLinePause.count() << " ms, and " << kCallMargin.count() << " ms margin\n"
               << std::endl;
 
     const auto start = Clock::now();

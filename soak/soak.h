@@ -28,7 +28,7 @@ public:
 
 private:
     void oneCall(std::size_t index, const Step &step);
-    void checkTime(const Step &step, std::chrono::steady_clock::duration took, std::size_t index);
+    void checkTime(const Step &step, std::chrono::steady_clock::duration took, std::size_t attempts, std::size_t index);
     // After a hang-up: give the reader time to come back, then connect.
     bool recover(std::size_t index);
     bool timedConnect(std::size_t index);

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "discovery.h"
 
-#include <array>
 #include <chrono>
 #include <string>
-#include <thread>
 
-#include "protocol.h"
 #include "link.h"
+#include "protocol.h"
 #include "trace.h"
+#include "transaction.h"
 
 namespace kestlink {
 
@@ -35,31 +34,22 @@ void applyReaderLine(SerialChannel &port)
 
 namespace {
 
-// Sends the handshake and judges the answer; the port is open.
+// Sends the handshake and judges the answer, found by its start byte like
+// every reply; the port is open.
 bool readerAnswers(SerialChannel &port, const char *portName, trace::Lines &traceLines, bool &replied)
 {
-    const auto &info = protocol::commandInfo(protocol::Command::Handshake);
-    const auto request = protocol::buildRequest(protocol::Command::Handshake);
-
-    port.purge();
-    port.write(request.bytes.data(), request.size);
-    std::this_thread::sleep_for(info.wait);
-
-    std::array<std::uint8_t, 5> reply{};
-    std::size_t received = 0;
-    if (!port.read(reply.data(), reply.size(), &received))
-        received = 0;
-    const std::span<const std::uint8_t> got(reply.data(), received);
-    const bool answered = protocol::judgeReply(info, got);
-    replied = received > 0;
+    Reply reply;
+    const bool answered = exchangeOnce(port, protocol::Command::Handshake, {}, reply);
+    replied = reply.size > 0;
 
     std::string outcome;
     if (answered)
-        outcome = "reader answered " + trace::hex(got) + ", connected";
-    else if (received == 0)
+        outcome = "reader answered " + trace::hex(reply.received()) + ", connected on the " +
+                  paceModeName(linkPaceMode()) + " pace; " + trace::lowLatencyText(port.lowLatency());
+    else if (reply.size == 0)
         outcome = "no handshake reply";
     else
-        outcome = "wrong handshake reply " + trace::hex(got);
+        outcome = "wrong handshake reply " + trace::hex(reply.received());
     traceLines.portResult(portName, port.lastOpenPath(), outcome);
     return answered;
 }
@@ -126,6 +116,7 @@ bool connectToReader()
     auto &report = connectReport();
     report.clear();
     linkLost() = false;
+    startPace();
     // The reader may still be sending what the last call did not wait for,
     // or a byte that trails its last reply, and COM3 on may lead to it again.
     lineSettle().waitBeforeConnect();
@@ -159,6 +150,7 @@ PortTry connectToPort(const char *portName, bool stayOpen)
     trace::Lines traceLines;
     auto lock = lockLink();
     auto &port = channel();
+    startPace();
     lineSettle().waitBeforeConnect();
     PortTry result = tryPort(port, portName, traceLines);
     if (result.answered && !stayOpen)

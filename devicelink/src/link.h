@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "line_settle.h"
+#include "pace.h"
 #include "serial_channel.h"
 
 namespace kestlink {
@@ -19,6 +20,12 @@ LineSettle &lineSettle();
 // channel was closed then), rather than by KX_Close or a failed connect.
 // Touched with the link locked.
 bool &linkLost();
+
+// When the next request may go out, and how this connection paces them.
+// Touched with the link locked; startPace begins a connection's.
+Pace &pace();
+PaceMode linkPaceMode();
+void startPace();
 
 // Held for the whole of an exported call, so two threads never interleave
 // frames on the wire.

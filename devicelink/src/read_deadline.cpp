@@ -7,13 +7,14 @@ namespace kestlink {
 
 using std::chrono::milliseconds;
 
-ReadDeadline::ReadDeadline(const Timeouts &timeouts, std::size_t requested, Clock::time_point start)
-    : interval_(timeouts.readIntervalMs)
+ReadDeadline::ReadDeadline(const Timeouts &timeouts, std::size_t requested, Clock::time_point start,
+                           milliseconds quietAfter)
+    : interval_(timeouts.readIntervalMs), quietFrom_(start + quietAfter)
 {
     const auto total = milliseconds(timeouts.readTotalConstantMs) +
                        milliseconds(timeouts.readTotalMultiplierMs) * static_cast<long long>(requested);
     hasTotal_ = total.count() > 0;
-    totalEnd_ = start + total;
+    totalEnd_ = start + quietAfter + total;
 }
 
 void ReadDeadline::bytesArrived(Clock::time_point when)
@@ -38,7 +39,7 @@ int ReadDeadline::remainingMs(Clock::time_point now) const
         return -1;
     int left = hasTotal_ ? ceilMs(totalEnd_ - now) : 1000000;
     if (hasGap)
-        left = std::min(left, ceilMs(lastArrival_ + interval_ - now));
+        left = std::min(left, ceilMs(std::max(lastArrival_, quietFrom_) + interval_ - now));
     return left;
 }
 

@@ -15,7 +15,12 @@ class ReadDeadline {
 public:
     using Clock = std::chrono::steady_clock;
 
-    ReadDeadline(const Timeouts &timeouts, std::size_t requested, Clock::time_point start);
+    // quietAfter: the read begins at start but stands for one that would
+    // begin that much later (a reply-driven read that does not first sleep
+    // the command's wait): its total ends that much later, and the gap
+    // time-out counts from no earlier than start + quietAfter.
+    ReadDeadline(const Timeouts &timeouts, std::size_t requested, Clock::time_point start,
+                 std::chrono::milliseconds quietAfter = {});
 
     // Call whenever bytes arrive; the gap time-out restarts from then.
     void bytesArrived(Clock::time_point when);
@@ -28,6 +33,7 @@ private:
     bool hasTotal_ = false;
     Clock::time_point totalEnd_{};
     std::chrono::milliseconds interval_{0};
+    Clock::time_point quietFrom_{};
     bool anyArrived_ = false;
     Clock::time_point lastArrival_{};
 };

@@ -7,6 +7,7 @@
 // file (serial_channel_posix.cpp, serial_channel_win32.cpp).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -63,6 +64,16 @@ protected:
     ~ReadCompletion() = default;
 };
 
+// Whether the driver hands on what it received at once: a USB adapter (an
+// FTDI above all) otherwise holds a short reply for its latency timer, 16 ms
+// by default. Asked for at open where the driver offers it.
+enum class LowLatency {
+    NotOffered, // the driver has no such mode (a native port, a pseudo-terminal; on Windows it is
+                // the adapter's setting in Device Manager)
+    AlreadyOn,
+    Set, // set by the library, and taken back when it closes the port
+};
+
 class SerialChannel {
 public:
     SerialChannel() = default;
@@ -92,13 +103,23 @@ public:
     // time-out counts only once it has begun; the total stays that of a read
     // of maxCount bytes, so that a reply is given the same time whether or not
     // the read may end early.
+    //
+    // quietAfter makes the read begin at once but end as the same read begun
+    // quietAfter later would: the total is that much longer, and the silence
+    // ends it no sooner than the interval after quietAfter. A reply-driven
+    // transaction reads so right after its request, in place of sleeping the
+    // command's wait first: a whole reply ends the read the moment it is in,
+    // anything else ends it when the read after the wait would have ended.
     bool read(std::uint8_t *buffer, std::size_t maxCount, std::size_t *received = nullptr,
-              const ReadCompletion *completion = nullptr);
+              const ReadCompletion *completion = nullptr, std::chrono::milliseconds quietAfter = {});
 
     // The port went away under a read or write (a cable pulled, an adapter
     // reset, the far end hung up): nothing more will pass until it is
     // opened again. Cleared by open and close.
     bool lineLost() const { return lineLost_; }
+
+    // What the open found of the driver's low-latency mode.
+    LowLatency lowLatency() const { return lowLatency_; }
 
     OpenFailure lastOpenFailure() const { return lastOpenFailure_; }
     // The device the last open tried, as the platform names it.
@@ -108,6 +129,13 @@ private:
 #if defined(_WIN32)
     // Tells the driver of time-outs that differ from what it holds.
     bool applyTimeouts(const Timeouts &timeouts);
+    // One ReadFile of up to `want` bytes at buffer; *got grows by what came.
+    bool readFile(std::uint8_t *buffer, std::size_t want, std::size_t *got);
+    // The read as the driver's time-outs end it, from nothing received.
+    bool readUnderDriver(std::uint8_t *buffer, std::size_t maxCount, std::size_t &got, const ReadCompletion *completion,
+                         const Timeouts &timeouts);
+    bool readReplyDriven(std::uint8_t *buffer, std::size_t maxCount, std::size_t &got, const ReadCompletion &completion,
+                         std::chrono::milliseconds quietAfter);
 
     void *handle_ = reinterpret_cast<void *>(~std::uintptr_t{0}); // INVALID_HANDLE_VALUE
     // The driver's line settings (its 28-byte DCB) and time-outs as found at
@@ -121,6 +149,7 @@ private:
     struct termios savedSettings_ {}; // restored when the port is closed
 #endif
     Timeouts timeouts_{};
+    LowLatency lowLatency_ = LowLatency::NotOffered;
     bool lineLost_ = false;
     OpenFailure lastOpenFailure_ = OpenFailure::None;
     std::string lastOpenPath_;

@@ -13,6 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#  include <linux/serial.h>
+#endif
+
 #include "port_name.h"
 #include "read_deadline.h"
 
@@ -74,6 +78,41 @@ tcflag_t sizeFlag(std::uint8_t bits)
     }
 }
 
+// The serial driver's low-latency flag, as pyserial's low-latency mode sets
+// it: Linux's FTDI driver then sets the adapter's latency timer to 1 ms.
+// Drivers without the flag refuse TIOCGSERIAL (a pseudo-terminal) or take
+// and ignore it.
+LowLatency askLowLatency(int fd)
+{
+#if defined(__linux__) && defined(TIOCGSERIAL) && defined(ASYNC_LOW_LATENCY)
+    struct serial_struct serial {};
+    if (::ioctl(fd, TIOCGSERIAL, &serial) != 0)
+        return LowLatency::NotOffered;
+    if ((serial.flags & ASYNC_LOW_LATENCY) != 0)
+        return LowLatency::AlreadyOn;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    if (::ioctl(fd, TIOCSSERIAL, &serial) != 0)
+        return LowLatency::NotOffered;
+    return LowLatency::Set;
+#else
+    (void)fd;
+    return LowLatency::NotOffered;
+#endif
+}
+
+void takeBackLowLatency(int fd)
+{
+#if defined(__linux__) && defined(TIOCGSERIAL) && defined(ASYNC_LOW_LATENCY)
+    struct serial_struct serial {};
+    if (::ioctl(fd, TIOCGSERIAL, &serial) == 0) {
+        serial.flags &= ~ASYNC_LOW_LATENCY;
+        ::ioctl(fd, TIOCSSERIAL, &serial);
+    }
+#else
+    (void)fd;
+#endif
+}
+
 } // namespace
 
 SerialChannel::~SerialChannel() { close(); }
@@ -122,6 +161,7 @@ bool SerialChannel::open(const char *portName)
         return false;
     }
     ::ioctl(fd, TIOCEXCL);
+    lowLatency_ = askLowLatency(fd);
 
     fd_ = fd;
     // No read time-outs until they are set; a write that stops draining gives
@@ -139,6 +179,9 @@ bool SerialChannel::close()
         return true;
     // Leave the port as we found it for the next program.
     ::tcsetattr(fd_, TCSANOW, &savedSettings_);
+    if (lowLatency_ == LowLatency::Set)
+        takeBackLowLatency(fd_);
+    lowLatency_ = LowLatency::NotOffered;
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_); // also drops the advisory lock
     fd_ = -1;
@@ -252,7 +295,7 @@ bool SerialChannel::write(const std::uint8_t *bytes, std::size_t count, std::siz
 }
 
 bool SerialChannel::read(std::uint8_t *buffer, std::size_t maxCount, std::size_t *received,
-                         const ReadCompletion *completion)
+                         const ReadCompletion *completion, std::chrono::milliseconds quietAfter)
 {
     std::size_t localCount = 0;
     std::size_t &got = received ? *received : localCount;
@@ -260,7 +303,7 @@ bool SerialChannel::read(std::uint8_t *buffer, std::size_t maxCount, std::size_t
     if (fd_ < 0)
         return false;
 
-    ReadDeadline deadline(timeouts_, maxCount, Clock::now());
+    ReadDeadline deadline(timeouts_, maxCount, Clock::now(), quietAfter);
     while (got < maxCount) {
         // With a completion, no more is taken than it still needs, so bytes
         // queued behind a whole reply stay for the next purge, as a driver

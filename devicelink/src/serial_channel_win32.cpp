@@ -9,6 +9,12 @@
 // driver ends it the moment they are in. The time-outs are set once for a
 // read; only when the silence that ended it followed bytes that were no
 // reply at all are they set again, for what is left of its total.
+//
+// A reply-driven read (one that stands for the read after a command's wait)
+// asks the driver for the whole reply with the wait as the only time-out; a
+// reply not whole by then is read on as the read after the wait would have
+// read it: under the driver's time-outs when nothing came yet, else looking
+// every few milliseconds, since bytes already taken start no interval.
 #if !defined(WIN32_LEAN_AND_MEAN)
 #  define WIN32_LEAN_AND_MEAN
 #endif
@@ -287,24 +293,52 @@ bool SerialChannel::write(const std::uint8_t *bytes, std::size_t count, std::siz
     return ok;
 }
 
-bool SerialChannel::read(std::uint8_t *buffer, std::size_t maxCount, std::size_t *received,
-                         const ReadCompletion *completion)
-{
-    if (received)
-        *received = 0;
-    if (isClosed())
-        return false;
-    if (maxCount == 0)
-        return true;
+namespace {
 
+std::chrono::milliseconds msUntil(std::chrono::steady_clock::time_point when)
+{
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now()),
+                    std::chrono::milliseconds{0});
+}
+
+// Read time-outs that end a ReadFile only on its count or after `ms`.
+Timeouts totalOnly(const Timeouts &base, std::chrono::milliseconds ms)
+{
+    Timeouts t = base;
+    t.readIntervalMs = 0;
+    t.readTotalMultiplierMs = 0;
+    t.readTotalConstantMs = static_cast<std::uint32_t>(std::max<long long>(ms.count(), 1));
+    return t;
+}
+
+// How often a read that holds part of a reply looks again: it cannot leave
+// the gap to the driver, whose interval counts only bytes of its own call.
+constexpr std::chrono::milliseconds kLookAgain{5};
+
+} // namespace
+
+bool SerialChannel::readFile(std::uint8_t *buffer, std::size_t want, std::size_t *got)
+{
+    DWORD n = 0;
+    if (!ReadFile(asHandle(handle_), buffer, static_cast<DWORD>(want), &n, nullptr)) {
+        lineLost_ = true; // a time-out is a success with fewer bytes: see write
+        return false;
+    }
+    *got += n;
+    return true;
+}
+
+bool SerialChannel::readUnderDriver(std::uint8_t *buffer, std::size_t maxCount, std::size_t &got,
+                                    const ReadCompletion *completion, const Timeouts &timeouts)
+{
     std::size_t want = maxCount;
     if (completion != nullptr)
         want = std::clamp<std::size_t>(completion->bytesStillNeeded({buffer, 0}), 1, maxCount);
-    if (!applyTimeouts(timeoutsForPart(timeouts_, want, maxCount)))
+    if (!applyTimeouts(timeoutsForPart(timeouts, want, maxCount)))
         return false;
     const auto start = std::chrono::steady_clock::now();
-    const auto total = std::chrono::milliseconds(timeouts_.readTotalConstantMs) +
-                       std::chrono::milliseconds(timeouts_.readTotalMultiplierMs) * static_cast<long long>(maxCount);
+    const auto total = std::chrono::milliseconds(timeouts.readTotalConstantMs) +
+                       std::chrono::milliseconds(timeouts.readTotalMultiplierMs) * static_cast<long long>(maxCount);
     const bool hasTotal = total.count() > 0;
 
     // One ReadFile, which the driver ends. A further one only fetches what
@@ -312,16 +346,11 @@ bool SerialChannel::read(std::uint8_t *buffer, std::size_t maxCount, std::size_t
     // count asked for did not hold all of it; or waits on, for what is left
     // of the read's total, when the silence that ended it followed bytes that
     // were no reply at all.
-    std::size_t got = 0;
-    bool ok = true;
     while (want > 0) {
-        DWORD n = 0;
-        if (!ReadFile(asHandle(handle_), buffer + got, static_cast<DWORD>(want), &n, nullptr)) {
-            lineLost_ = true; // a time-out is a success with fewer bytes: see write
-            ok = false;
-            break;
-        }
-        got += n;
+        const std::size_t before = got;
+        if (!readFile(buffer + got, want, &got))
+            return false;
+        const std::size_t n = got - before;
         if (completion == nullptr)
             break; // it asked for all it may take
         if (n == want) {
@@ -333,17 +362,94 @@ bool SerialChannel::read(std::uint8_t *buffer, std::size_t maxCount, std::size_t
             std::chrono::ceil<std::chrono::milliseconds>(total - (std::chrono::steady_clock::now() - start));
         if (n == 0 || completion->begun({buffer, got}) || (hasTotal && left.count() <= 0))
             break;
-        Timeouts rest = timeouts_;
+        Timeouts rest = timeouts;
         if (hasTotal) {
             rest.readTotalMultiplierMs = 0;
             rest.readTotalConstantMs = static_cast<std::uint32_t>(left.count());
         }
-        if (!applyTimeouts(rest)) {
-            ok = false;
-            break;
-        }
+        if (!applyTimeouts(rest))
+            return false;
         want = std::min(completion->bytesStillNeeded({buffer, got}), maxCount - got);
     }
+    return true;
+}
+
+bool SerialChannel::readReplyDriven(std::uint8_t *buffer, std::size_t maxCount, std::size_t &got,
+                                    const ReadCompletion &completion, std::chrono::milliseconds quietAfter)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto quietFrom = Clock::now() + quietAfter;
+    const auto total = std::chrono::milliseconds(timeouts_.readTotalConstantMs) +
+                       std::chrono::milliseconds(timeouts_.readTotalMultiplierMs) * static_cast<long long>(maxCount);
+    const auto totalEnd = quietFrom + total;
+    const auto stillNeeded = [&] { return std::min(completion.bytesStillNeeded({buffer, got}), maxCount - got); };
+
+    // Until the wait is over the driver ends a ReadFile only on the bytes
+    // the whole reply still needs: a prompt reply ends the read the moment it
+    // is in. Whatever arrives meanwhile counts as having come at the end of
+    // the wait, as it would for a read begun only then.
+    for (std::size_t want = stillNeeded(); want > 0; want = stillNeeded()) {
+        const auto left = msUntil(quietFrom);
+        if (left.count() == 0)
+            break;
+        const std::size_t before = got;
+        if (!applyTimeouts(totalOnly(timeouts_, left)) || !readFile(buffer + got, want, &got))
+            return false;
+        if (got - before < want)
+            break; // the wait is over
+    }
+    if (stillNeeded() == 0)
+        return true;
+
+    // Nothing yet: what follows is the read begun after the wait, under the
+    // driver's own time-outs for what is left of its total.
+    if (got == 0) {
+        Timeouts rest = timeouts_;
+        rest.readTotalMultiplierMs = 0;
+        rest.readTotalConstantMs = static_cast<std::uint32_t>(msUntil(totalEnd).count());
+        if (rest.readTotalConstantMs == 0)
+            return true;
+        return readUnderDriver(buffer, maxCount, got, &completion, rest);
+    }
+
+    // Part of a reply, or bytes that are none: the silence after a reply
+    // that has begun ends the read, counted from the end of the wait at the
+    // earliest; bytes that are no reply do not end it.
+    const std::chrono::milliseconds interval(timeouts_.readIntervalMs);
+    auto lastArrival = quietFrom;
+    for (std::size_t want = stillNeeded(); want > 0; want = stillNeeded()) {
+        auto until = std::min(totalEnd, Clock::now() + kLookAgain);
+        if (interval.count() > 0 && completion.begun({buffer, got})) {
+            if (Clock::now() >= lastArrival + interval)
+                break;
+            until = std::min(until, lastArrival + interval);
+        }
+        const auto left = msUntil(until);
+        if (Clock::now() >= totalEnd)
+            break;
+        const std::size_t before = got;
+        if (!applyTimeouts(totalOnly(timeouts_, left)) || !readFile(buffer + got, want, &got))
+            return false;
+        if (got > before)
+            lastArrival = Clock::now();
+    }
+    return true;
+}
+
+bool SerialChannel::read(std::uint8_t *buffer, std::size_t maxCount, std::size_t *received,
+                         const ReadCompletion *completion, std::chrono::milliseconds quietAfter)
+{
+    if (received)
+        *received = 0;
+    if (isClosed())
+        return false;
+    if (maxCount == 0)
+        return true;
+
+    std::size_t got = 0;
+    const bool ok = (quietAfter.count() > 0 && completion != nullptr)
+                        ? readReplyDriven(buffer, maxCount, got, *completion, quietAfter)
+                        : readUnderDriver(buffer, maxCount, got, completion, timeouts_);
     // A read that the driver ended with nothing may have met a port that is
     // gone: the port's state can no longer be had then.
     if (ok && got == 0) {

@@ -25,6 +25,16 @@ const char *describe(OpenFailure failure)
 
 namespace kestlink::trace {
 
+const char *lowLatencyText(LowLatency state)
+{
+    switch (state) {
+    case LowLatency::Set: return "the driver's low-latency mode set";
+    case LowLatency::AlreadyOn: return "the driver's low-latency mode already on";
+    case LowLatency::NotOffered: break;
+    }
+    return "no low-latency mode offered by the driver";
+}
+
 bool enabled()
 {
     const char *value = std::getenv("KESTLINK_TRACE");
@@ -76,13 +86,13 @@ void Lines::portResult(const char *portName, const std::string &path, const std:
 }
 
 void Lines::transaction(const protocol::CommandInfo &command, std::span<const std::uint8_t> request,
-                        std::span<const std::uint8_t> reply, bool verdict)
+                        std::span<const std::uint8_t> reply, bool verdict, const std::string &note)
 {
     if (!enabled_)
         return;
     lines_.push_back(std::string(command.name) + ": sent " + hex(request) + "; received " +
                      (reply.empty() ? std::string("nothing") : hex(reply)) + " (" + std::to_string(reply.size()) +
-                     " bytes): " + (verdict ? "ok" : "failed"));
+                     " bytes): " + (verdict ? "ok" : "failed") + (note.empty() ? "" : "; " + note));
 }
 
 } // namespace kestlink::trace

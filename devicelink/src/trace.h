@@ -19,6 +19,9 @@ bool enabled();
 
 std::string hex(std::span<const std::uint8_t> bytes);
 
+// What the trace says of the driver's low-latency mode.
+const char *lowLatencyText(LowLatency state);
+
 // Writes one line at once. Never call it with the link locked: see Lines.
 void message(const std::string &text);
 
@@ -35,8 +38,9 @@ public:
 
     void message(std::string text);
     void portResult(const char *portName, const std::string &path, const std::string &outcome);
+    // note: what else the line says of the attempt ("asked once more...").
     void transaction(const protocol::CommandInfo &command, std::span<const std::uint8_t> request,
-                     std::span<const std::uint8_t> reply, bool verdict);
+                     std::span<const std::uint8_t> reply, bool verdict, const std::string &note = {});
 
 private:
     bool enabled_;

@@ -2,7 +2,9 @@
 #include "transaction.h"
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "link.h"
 #include "reply_locate.h"
@@ -11,6 +13,8 @@
 namespace kestlink {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 std::atomic<ReadEnd> theReadEnd{ReadEnd::WholeReply};
 
@@ -33,16 +37,90 @@ private:
     bool endEarly_;
 };
 
+// The commands whose read begins right after the request, on the learned
+// pace: those a download or a comparison list repeats, the reads of the
+// reader's blocks, and the handshake. The others happen once and keep the
+// fixed wait: the count, whose rule of exactly seven bytes needs the
+// silence after them, the clock, both erases and the two writes.
+bool replyDriven(protocol::Command command)
+{
+    using protocol::Command;
+    switch (command) {
+    case Command::Handshake:
+    case Command::ReadRecord:
+    case Command::LoadCompare:
+    case Command::ReadCompare:
+    case Command::GetDomain:
+    case Command::GetKey: return true;
+    default: return false;
+    }
+}
+
+// One request and its read, on an open port.
+struct Attempt {
+    bool verdict = false;
+    Clock::time_point sent{};
+    Clock::time_point ended{};
+};
+
+Attempt requestAndRead(SerialChannel &port, const protocol::CommandInfo &info, const protocol::RequestFrame &request,
+                       bool driven, Reply &reply)
+{
+    Attempt attempt;
+    port.purge();
+    port.write(request.bytes.data(), request.size);
+    attempt.sent = Clock::now();
+    // On the fixed pace the reader is given its fixed time whether or not it
+    // answers sooner; a reply-driven read stands for the read after it.
+    if (!driven)
+        std::this_thread::sleep_for(info.wait);
+
+    const bool endEarly = readEnd() == ReadEnd::WholeReply && protocol::mayEndEarly(info.rule);
+    const ReplyCompletion completion(protocol::expectedReplySize(info), endEarly);
+    std::size_t received = 0;
+    if (!port.read(reply.bytes.data(), reply.bytes.size(), &received, &completion,
+                   driven ? info.wait : std::chrono::milliseconds{0}))
+        received = 0; // a line that failed (hung up) gave nothing to judge
+    attempt.ended = Clock::now();
+    reply.size = received;
+    reply.start = protocol::replyStart(reply.received());
+    lineSettle().readEnded(protocol::wholeFrameAt(reply.frame()), attempt.ended);
+    pace().exchangeEnded(attempt.sent, attempt.ended, info.wait);
+    attempt.verdict = protocol::judgeReply(info, reply.frame());
+    return attempt;
+}
+
+// The pause the fixed pace gave the reader after this command's reply: its
+// wait and the 20 ms of silence, less the time the reply takes on the wire
+// at 115200 baud (10 bits a byte). The learned pause never grows past it.
+PauseLearner::Duration fixedPaceRest(const protocol::CommandInfo &info)
+{
+    const auto replyBits = static_cast<long long>(protocol::expectedReplySize(info)) * 10;
+    const PauseLearner::Duration onTheWire{replyBits * 1000000 / 115200};
+    return std::chrono::duration_cast<PauseLearner::Duration>(info.wait + Pace::kSilence) - onTheWire;
+}
+
 } // namespace
 
 void setReadEnd(ReadEnd mode) { theReadEnd = mode; }
 ReadEnd readEnd() { return theReadEnd; }
 
-RecordExchange recordExchange()
+ExchangeSize exchangeOf(Exchange exchange)
 {
-    const auto &info = protocol::commandInfo(protocol::Command::ReadRecord);
-    return {info.wait, protocol::buildRequest(protocol::Command::ReadRecord, protocol::numberPayload(0)).size,
-            protocol::kFrameOverhead + info.dataLength};
+    const auto command = exchange == Exchange::Handshake    ? protocol::Command::Handshake
+                         : exchange == Exchange::ReadRecord ? protocol::Command::ReadRecord
+                                                            : protocol::Command::LoadCompare;
+    const auto &info = protocol::commandInfo(command);
+    const std::vector<std::uint8_t> payload(info.payloadLength, 0);
+    return {info.wait, protocol::buildRequest(command, payload).size, protocol::expectedReplySize(info)};
+}
+
+bool exchangeOnce(SerialChannel &port, protocol::Command command, std::span<const std::uint8_t> payload, Reply &reply)
+{
+    const auto &info = protocol::commandInfo(command);
+    const auto request = protocol::buildRequest(command, payload);
+    const bool driven = linkPaceMode() != PaceMode::Fixed && replyDriven(command);
+    return requestAndRead(port, info, request, driven, reply).verdict;
 }
 
 bool transact(protocol::Command command, std::span<const std::uint8_t> payload, Reply &reply)
@@ -57,25 +135,32 @@ bool transact(protocol::Command command, std::span<const std::uint8_t> payload, 
         traceLines.message(std::string(info.name) + ": not connected, nothing sent");
         return false;
     }
+    const PaceMode mode = linkPaceMode();
+    const bool driven = mode != PaceMode::Fixed && replyDriven(command);
+    const bool learning = mode == PaceMode::Learned;
 
     lineSettle().waitBeforeRequest();
-    port.purge();
-    port.write(request.bytes.data(), request.size);
-    // The reader is given its fixed time whether or not it answers sooner.
-    std::this_thread::sleep_for(info.wait);
+    if (learning)
+        std::this_thread::sleep_until(pace().nextRequestAt());
+    Attempt attempt = requestAndRead(port, info, request, driven, reply);
+    traceLines.transaction(info, request.view(), reply.received(), attempt.verdict);
 
-    const bool endEarly = readEnd() == ReadEnd::WholeReply && protocol::mayEndEarly(info.rule);
-    const ReplyCompletion completion(protocol::expectedReplySize(info), endEarly);
-    std::size_t received = 0;
-    if (!port.read(reply.bytes.data(), reply.bytes.size(), &received, &completion))
-        received = 0; // a line that failed (hung up) gave nothing to judge
-    reply.size = received;
-    reply.start = protocol::replyStart(reply.received());
-    lineSettle().readEnded(protocol::wholeFrameAt(reply.frame()), std::chrono::steady_clock::now());
-
-    const bool verdict = protocol::judgeReply(info, reply.frame());
-    traceLines.transaction(info, request.view(), reply.received(), verdict);
-    if (!verdict && port.lineLost()) {
+    if (learning && attempt.verdict)
+        pace().learner().succeeded();
+    if (learning && !attempt.verdict && !port.lineLost()) {
+        // Asked once more, after the pause the fixed pace gave the reader,
+        // which serves any reader it served; the pause kept grows.
+        pace().learner().failed(fixedPaceRest(info));
+        const auto failed = attempt.ended;
+        lineSettle().waitBeforeRequest();
+        std::this_thread::sleep_until(pace().retryAt());
+        const auto paused = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - failed);
+        attempt = requestAndRead(port, info, request, driven, reply);
+        traceLines.transaction(info, request.view(), reply.received(), attempt.verdict,
+                               "asked once more, " + std::to_string(paused.count()) +
+                                   " ms after the first attempt's read");
+    }
+    if (!attempt.verdict && port.lineLost()) {
         // Nothing will pass on this handle again. Closed, every later call
         // fails at once instead of waiting out its time, and the device is
         // free for the system to give back (under the same name or a new
@@ -84,7 +169,7 @@ bool transact(protocol::Command command, std::span<const std::uint8_t> payload, 
         linkLost() = true;
         traceLines.message(std::string(info.name) + ": the port went away; the connection is closed");
     }
-    return verdict;
+    return attempt.verdict;
 }
 
 } // namespace kestlink

@@ -232,11 +232,12 @@ TEST_P(LinkTest, HangUpMidTransactionThenConnectAgain)
     EXPECT_EQ(link().linkState(), KX_LINK_CLOSED);
 }
 
-// A reader that does not answer, on a line that stays, is no loss.
+// A reader that does not answer, on a line that stays, is no loss: the
+// call fails (asked twice), the next one succeeds.
 TEST_P(LinkTest, ASilentReaderIsNoLostLine)
 {
     auto &reader = connected(20);
-    reader.addFault(FaultRule{FaultKind::NoReply, 0x01, 1, 1u});
+    reader.addFault(FaultRule{FaultKind::NoReply, 0x01, 1, 2u});
     TagRecord record;
     EXPECT_EQ(link().readData(0, &record), 0);
     EXPECT_EQ(link().linkState(), KX_LINK_OPEN);

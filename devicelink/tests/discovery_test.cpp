@@ -66,7 +66,10 @@ TEST_P(LinkTest, HandshakeRepliesAreJudgedByFirstAndFifthByte)
         {"a refusal: fifth byte is not 0x5A", FaultKind::BadStatus, 0},
         {"no reply", FaultKind::NoReply, 0},
         {"reply after the read", FaultKind::LateReply, 0},
-        {"reply split by a gap", FaultKind::SplitReply, 0},
+        // Its first two bytes are no reply yet (no length byte), so the gap
+        // after them does not end the read; the rest comes within it.
+        {"reply split by a gap after two bytes", FaultKind::SplitReply, 1},
+        {"bytes in front of the reply", FaultKind::Noise, 1},
         {"other middle bytes", FaultKind::WrongLength, 1},
         {"bad checksum is not examined", FaultKind::BadChecksum, 1},
     };

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Readers that do not behave as the virtual reader does by default: late,
-// slow, split, noisy, with bytes that trail their replies. Each spoilt reply
-// gets the verdict of its command's rule, and the call after it, whose own
-// reply is healthy, always succeeds with the right data: what the line
-// carries after one reply never fails the next call.
+// slow, split, noisy, with bytes that trail their replies. A reply spoilt
+// every time gets the verdict of its command's rule; one spoilt once no
+// longer fails its call, which is asked once more; and the call after it,
+// whose own reply is healthy, always succeeds with the right data: what the
+// line carries after one reply never fails the next call.
 #include <cstring>
 #include <functional>
 #include <string>
@@ -62,7 +63,10 @@ const std::vector<Spoiling> &spoilings()
             {"a healthy reply", std::nullopt, [](std::uint8_t, milliseconds) { return std::vector<FaultRule>{}; }}};
         // Every kind as the reader plays it by default.
         for (const auto &row : kestlink::test::kFaultVerdicts) {
-            if (!row.fault || *row.fault == FaultKind::Delay)
+            // A delay is timed below; a reader that needs a rest is no spoilt
+            // reply but a reader of its own (RestingReaderTest).
+            if (!row.fault || *row.fault == FaultKind::Delay || *row.fault == FaultKind::Rest ||
+                *row.fault == FaultKind::Busy)
                 continue;
             list.push_back({nullptr, row.fault, [kind = *row.fault](std::uint8_t code, milliseconds) {
                                 return std::vector<FaultRule>{once(kind, code)};
@@ -112,10 +116,45 @@ std::string describe(const Spoiling &s, const std::vector<FaultRule> &rules)
 
 class SpoiltReplyTest : public LinkTest {
 protected:
-    // Calls the command of the rule once, as the reader is told to spoil it,
-    // and then reads a record: the first call gets the verdict of its rule,
-    // the second succeeds with the reader's record.
+    // Calls the command of the rule as the reader is told to spoil it, every
+    // time it is asked, and then reads a record: the first call gets the
+    // verdict of its rule, asked twice where it failed once; the second
+    // succeeds with the reader's record, whatever the first left on the line.
     void checkEverySpoiling(ReplyRule rule)
+    {
+        auto &reader = connected(kRecords);
+        const auto code = codeFor(rule);
+        const auto wait = kestsim::hostWaitFor(code);
+        for (const auto &spoiling : spoilings()) {
+            auto rules = spoiling.rules(code, wait);
+            for (auto &r : rules)
+                r.times.reset(); // every time
+            SCOPED_TRACE(describe(spoiling, rules));
+            reader.setRecords(kestsim::sampleRecords(kRecords));
+            reader.clearFaults();
+            for (const auto &r : rules)
+                reader.addFault(r);
+            reader.clearRequests();
+
+            std::uint16_t count = 0xBEEF;
+            const bool verdict = kestlink::test::expectedVerdict(rule, spoiling.verdictRow);
+            EXPECT_EQ(callOnce(rule, count), verdict ? 1 : 0);
+            if (rule == ReplyRule::Count && !verdict) {
+                EXPECT_EQ(count, 0xBEEF) << "a failed count leaves the caller's value";
+            }
+            const bool hungUp = spoiling.verdictRow == FaultKind::HangUp;
+            EXPECT_EQ(reader.requestCount(), verdict || hungUp ? 1u : 2u)
+                << "a failed call is asked once more, but never after a pulled cable";
+            reader.clearFaults();
+            if (hungUp)
+                reconnectAfterHangUp();
+            expectTheNextCallSucceeds(reader);
+        }
+    }
+
+    // The same spoilings, each on the first request only: the second
+    // attempt of a call that failed gets the reader's healthy reply.
+    void checkEverySpoilingOnce(ReplyRule rule)
     {
         auto &reader = connected(kRecords);
         const auto code = codeFor(rule);
@@ -128,45 +167,65 @@ protected:
             for (const auto &r : rules)
                 reader.addFault(r);
 
+            const bool hungUp = spoiling.verdictRow == FaultKind::HangUp;
             std::uint16_t count = 0xBEEF;
-            EXPECT_EQ(callOnce(rule, count), kestlink::test::expectedVerdict(rule, spoiling.verdictRow) ? 1 : 0);
-            if (rule == ReplyRule::Count && !kestlink::test::expectedVerdict(rule, spoiling.verdictRow)) {
-                EXPECT_EQ(count, 0xBEEF) << "a failed count leaves the caller's value";
+            EXPECT_EQ(callOnce(rule, count), hungUp ? 0 : 1) << "a fault that does not recur no longer fails";
+            if (rule == ReplyRule::Count && !hungUp) {
+                EXPECT_EQ(count, kRecords);
             }
-            if (spoiling.verdictRow == FaultKind::HangUp) {
-                // The reader is away for a moment before its line comes back.
-                std::this_thread::sleep_for(150ms);
-                ASSERT_EQ(link().connect(), 1) << "the reader comes back after a hang-up";
+            if (rule == ReplyRule::Data && !hungUp) {
+                EXPECT_EQ(std::memcmp(&lastRecord_, reader.records()[kProbeRecord].data(), sizeof lastRecord_), 0)
+                    << "the second attempt's record, not the spoilt one's bytes";
             }
-
-            reader.setRecords(kestsim::sampleRecords(kRecords));
-            TagRecord record;
-            std::memset(&record, 0xEE, sizeof record);
-            EXPECT_EQ(link().readData(kProbeRecord, &record), 1) << "the call after it";
-            EXPECT_EQ(std::memcmp(&record, reader.records()[kProbeRecord].data(), sizeof record), 0)
-                << "the call after it got another reply's bytes";
+            reader.clearFaults();
+            if (hungUp)
+                reconnectAfterHangUp();
+            expectTheNextCallSucceeds(reader);
         }
     }
 
 private:
+    void reconnectAfterHangUp()
+    {
+        // The reader is away for a moment before its line comes back.
+        std::this_thread::sleep_for(150ms);
+        ASSERT_EQ(link().connect(), 1) << "the reader comes back after a hang-up";
+    }
+
+    void expectTheNextCallSucceeds(kestsim::VirtualReader &reader)
+    {
+        reader.setRecords(kestsim::sampleRecords(kRecords));
+        TagRecord record;
+        std::memset(&record, 0xEE, sizeof record);
+        EXPECT_EQ(link().readData(kProbeRecord, &record), 1) << "the call after it";
+        EXPECT_EQ(std::memcmp(&record, reader.records()[kProbeRecord].data(), sizeof record), 0)
+            << "the call after it got another reply's bytes";
+    }
+
     int32_t callOnce(ReplyRule rule, std::uint16_t &count)
     {
         static const DeviceTime time = {0x20, 25, 6, 7, 8, 9, 10};
-        TagRecord record;
+        std::memset(&lastRecord_, 0xEE, sizeof lastRecord_);
         switch (rule) {
-        case ReplyRule::Data: return link().readData(kProbeRecord, &record);
+        case ReplyRule::Data: return link().readData(kProbeRecord, &lastRecord_);
         case ReplyRule::Any: return link().deleteAllData();
         case ReplyRule::Status: return link().setTime(&time);
         case ReplyRule::Count: return link().queryNumber(&count);
         }
         return -1;
     }
+
+    TagRecord lastRecord_{};
 };
 
 TEST_P(SpoiltReplyTest, DataReplies) { checkEverySpoiling(ReplyRule::Data); }
 TEST_P(SpoiltReplyTest, StatusReplies) { checkEverySpoiling(ReplyRule::Status); }
 TEST_P(SpoiltReplyTest, AnyReply) { checkEverySpoiling(ReplyRule::Any); }
 TEST_P(SpoiltReplyTest, CountReplies) { checkEverySpoiling(ReplyRule::Count); }
+TEST_P(SpoiltReplyTest, DataRepliesSpoiltOnce) { checkEverySpoilingOnce(ReplyRule::Data); }
+TEST_P(SpoiltReplyTest, StatusRepliesSpoiltOnce) { checkEverySpoilingOnce(ReplyRule::Status); }
+TEST_P(SpoiltReplyTest, AnyReplySpoiltOnce) { checkEverySpoilingOnce(ReplyRule::Any); }
+TEST_P(SpoiltReplyTest, CountRepliesSpoiltOnce) { checkEverySpoilingOnce(ReplyRule::Count); }
 
 // The reader that showed it first: each record after about 24 ms, and one
 // stray byte 4 ms after each reply. The read ends on the whole reply, so every
@@ -237,9 +296,9 @@ TEST_P(LinkTest, AConnectRightAfterATrailedReplyFindsTheReader)
 TEST_P(LinkTest, ThePurgeClearsAReplyThatCameBetweenCalls)
 {
     auto &reader = connected(kRecords);
-    reader.addFault(once(FaultKind::LateReply, kestsim::command::kSetClock, 100ms));
+    reader.addFault(FaultRule{FaultKind::LateReply, kestsim::command::kSetClock, 1, 2u, 100ms});
     const DeviceTime time = {0x20, 25, 6, 7, 8, 9, 10};
-    EXPECT_EQ(link().setTime(&time), 0);
+    EXPECT_EQ(link().setTime(&time), 0) << "late to the call and to its second attempt";
     std::this_thread::sleep_for(500ms); // the status reply is in long before
     TagRecord record;
     EXPECT_EQ(link().readData(kProbeRecord, &record), 1);

@@ -12,6 +12,7 @@
 #include <future>
 #include <thread>
 
+#include "kestsim/fault.h"
 #include "reader_fixture.h"
 
 using namespace std::chrono_literals;
@@ -127,4 +128,64 @@ TEST_F(ReaderTest, ATraceNobodyReadsHoldsUpOnlyTheCallThatWritesIt)
     EXPECT_EQ(second.get(), 1);
     stuck.reset();
     ::unsetenv("KESTLINK_TRACE");
+}
+
+// The pace is chosen by KESTLINK_PACE at connect, for any program; the
+// Windows DLLs read it the same way but in their own process's environment.
+namespace {
+
+constexpr std::size_t kPaceRecords = 40;
+
+int failedReads(const kestsim::VirtualReader &reader)
+{
+    int failed = 0;
+    const auto records = reader.records();
+    for (std::uint16_t n = 0; n < records.size(); ++n) {
+        TagRecord record;
+        if (KX_ReadData(n, &record) != 1 || std::memcmp(&record, records[n].data(), sizeof record) != 0)
+            ++failed;
+    }
+    return failed;
+}
+
+// The library of this process, on the pace KESTLINK_PACE names at connect.
+class PaceTest : public ReaderTest {
+protected:
+    void TearDown() override
+    {
+        ::unsetenv("KESTLINK_PACE");
+        ReaderTest::TearDown();
+    }
+    kestsim::VirtualReader &connectedOn(const char *pace, std::size_t records)
+    {
+        ::setenv("KESTLINK_PACE", pace, 1);
+        return connected(records);
+    }
+};
+
+} // namespace
+
+TEST_F(PaceTest, TakingTheLearningOutLosesRecordsToAReaderThatNeedsARest)
+{
+    for (const char *pace : {"prompt", "fixed"}) {
+        SCOPED_TRACE(pace);
+        auto &reader = connectedOn(pace, kPaceRecords);
+        reader.addFault(kestsim::FaultRule{kestsim::FaultKind::Rest, std::nullopt, 1, std::nullopt, 40ms});
+        const int failed = failedReads(reader);
+        // The reader gets ~27 ms after its reply on the fixed pace and none
+        // on the prompt one: every request after an answered one is too
+        // soon, so about every second record is lost.
+        EXPECT_GE(failed, static_cast<int>(kPaceRecords) / 3);
+        EXPECT_EQ(reader.requestCount(), kPaceRecords) << "nothing is asked twice without the learning";
+        KX_Close();
+        sim.removeReader(3);
+    }
+}
+
+TEST_F(PaceTest, TheFixedPaceWaitsEachCommandsTimeBeforeItsRead)
+{
+    auto &reader = connectedOn("fixed", 10);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(failedReads(reader), 0);
+    EXPECT_GE(msSince(start), 10 * 30) << "30 ms a record, however soon the reader answers";
 }

@@ -50,3 +50,19 @@ TEST(ReadDeadline, NoTimeoutsMeansWaitForEver)
     ReadDeadline deadline(Timeouts{}, 64, start);
     EXPECT_EQ(deadline.remainingMs(start + 10s), -1);
 }
+
+// A reply-driven read begins at once but ends as the read after the wait
+// would: its total is that much later, and bytes that came during the wait
+// count as having come at its end.
+TEST(ReadDeadline, AReadThatStandsForTheOneAfterTheWait)
+{
+    const auto start = ReadDeadline::Clock::now();
+    ReadDeadline deadline(readerTimeouts(), 64, start, 30ms);
+    EXPECT_EQ(deadline.remainingMs(start), 168);
+    deadline.bytesArrived(start + 2ms); // half a reply, long before the wait is over
+    EXPECT_EQ(deadline.remainingMs(start + 2ms), 48) << "no end on silence before the wait's end + 20 ms";
+    EXPECT_EQ(deadline.remainingMs(start + 40ms), 10);
+    EXPECT_EQ(deadline.remainingMs(start + 50ms), 0);
+    deadline.bytesArrived(start + 45ms); // after the wait: the gap counts from the byte
+    EXPECT_EQ(deadline.remainingMs(start + 45ms), 20);
+}

@@ -37,7 +37,7 @@ TEST_F(ReaderTest, TraceTellsWhyEachPortFailed)
         "/COM3): not a terminal",
         "COM4 (",
         "/COM4): no handshake reply",
-        "/COM5): wrong handshake reply a5 00 01 01 02\n", // the handshake reads five bytes
+        "/COM5): wrong handshake reply a5 00 01 01 02 5a\n", // the whole frame: its fifth byte is no 0x5A
         "COM6 (",
         "/COM6): no such port",
         "/COM7): reader answered a5 00 00 00 5a, connected",

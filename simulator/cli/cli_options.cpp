@@ -108,7 +108,8 @@ Options:
                    (rows "00001,999 012345678901,2024/05/06 07:08:09,1").
   --dir DIR        put the COM<n> links in DIR (created if absent) instead
                    of a new directory under $TMPDIR or /tmp.
-  --baud B         send replies at B baud, 10 bits a byte (0: no pacing).
+  --baud B         send replies at B baud, 10 bits a byte, each once its
+                   request would have crossed the line (0: no pacing).
                    Default: 115200.
   --fault RULE     spoil replies, RULE being
                      KIND[=MS][/HEX][:CMD][@N][xTIMES]
@@ -149,8 +150,14 @@ Fault kinds (the host waits a fixed time per command, then reads for up to
                  request, then the reply right behind it
   hang-up        drop the line on the request (not carried out), come back
                  50 ms later on a new terminal; COM<n> is re-pointed to it
-Except for no-reply and hang-up, the command takes effect as usual; those
-two send nothing, so a delay changes nothing there. Like a real line, the
+  rest[=MS]      a reader still busy after each reply: ignore a request
+                 that comes sooner than MS ms (default 40, from 1) after the
+                 last byte it sent (not carried out); later ones are served
+  busy[=MS]      the same, but answer such a request at once with the
+                 status "failed" (01) (not carried out)
+Except for no-reply, hang-up and a request rest or busy turns away, the
+command takes effect as usual; those send nothing (busy: its refusal), so a
+delay changes nothing there. Like a real line, the
 reader never drops what it still owes: a late reply or the rest of a split
 one goes out even when the host has sent its next request meanwhile, and
 the reply to that request comes behind it.

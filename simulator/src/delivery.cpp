@@ -37,7 +37,9 @@ std::vector<Delivery::Piece> spoil(const FaultRule &rule, std::uint8_t code, std
     // Byte positions in a reply: 0 start, 2 length, size-2 checksum.
     switch (rule.kind) {
     case FaultKind::NoReply:
-    case FaultKind::HangUp: return {};
+    case FaultKind::HangUp:
+    case FaultKind::Rest: return {};
+    case FaultKind::Busy: return {{{}, {}, encodeStatusReply(code, kStatusFailed)}};
     case FaultKind::ShortReply: reply.resize(3); return {{{}, {}, std::move(reply)}};
     case FaultKind::WrongLength: {
         const auto oldLength = reply[2]++;

@@ -3,7 +3,21 @@
 
 namespace kestsim {
 
-bool faultSkipsCommand(FaultKind kind) { return kind == FaultKind::NoReply || kind == FaultKind::HangUp; }
+bool faultSkipsCommand(FaultKind kind)
+{
+    return kind == FaultKind::NoReply || kind == FaultKind::HangUp || kind == FaultKind::Rest ||
+           kind == FaultKind::Busy;
+}
+
+namespace {
+
+// Whether a rest or busy rule's reader is still busy with its last reply.
+bool tooSoon(const FaultRule &rule, std::optional<std::chrono::milliseconds> sinceLastByte)
+{
+    return sinceLastByte && *sinceLastByte < rule.time.value_or(kDefaultRestTime);
+}
+
+} // namespace
 
 void FaultPlan::add(const FaultRule &rule)
 {
@@ -26,7 +40,7 @@ std::vector<FaultRule> FaultPlan::rules() const
     return rules;
 }
 
-FaultChoice FaultPlan::select(std::uint8_t code)
+FaultChoice FaultPlan::select(std::uint8_t code, std::optional<std::chrono::milliseconds> sinceLastByte)
 {
     std::lock_guard lock(mutex_);
     FaultChoice choice;
@@ -34,6 +48,8 @@ FaultChoice FaultPlan::select(std::uint8_t code)
     for (auto &armed : rules_) {
         const auto &rule = armed.rule;
         if (rule.command && *rule.command != code)
+            continue;
+        if ((rule.kind == FaultKind::Rest || rule.kind == FaultKind::Busy) && !tooSoon(rule, sinceLastByte))
             continue;
         ++armed.matched;
         const bool due = armed.matched >= rule.fromMatch && (!rule.times || armed.fired < *rule.times);

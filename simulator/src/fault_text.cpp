@@ -15,7 +15,7 @@
 namespace kestsim {
 namespace {
 
-constexpr std::array<std::pair<FaultKind, std::string_view>, 12> kKindNames{{
+constexpr std::array<std::pair<FaultKind, std::string_view>, 14> kKindNames{{
     {FaultKind::NoReply, "no-reply"},
     {FaultKind::ShortReply, "short"},
     {FaultKind::WrongLength, "wrong-length"},
@@ -28,12 +28,15 @@ constexpr std::array<std::pair<FaultKind, std::string_view>, 12> kKindNames{{
     {FaultKind::Delay, "delay"},
     {FaultKind::StrayBytes, "stray"},
     {FaultKind::Noise, "noise"},
+    {FaultKind::Rest, "rest"},
+    {FaultKind::Busy, "busy"},
 }};
 
 bool takesTime(FaultKind kind)
 {
     return kind == FaultKind::LateReply || kind == FaultKind::SplitReply || kind == FaultKind::Delay ||
-           kind == FaultKind::StrayBytes || kind == FaultKind::Noise;
+           kind == FaultKind::StrayBytes || kind == FaultKind::Noise || kind == FaultKind::Rest ||
+           kind == FaultKind::Busy;
 }
 
 bool takesBytes(FaultKind kind) { return kind == FaultKind::StrayBytes || kind == FaultKind::Noise; }
@@ -42,7 +45,8 @@ bool takesBytes(FaultKind kind) { return kind == FaultKind::StrayBytes || kind =
 // pause, would be no fault; a delay, stray bytes or noise at once are.
 std::chrono::milliseconds shortestTime(FaultKind kind)
 {
-    const bool mustWait = kind == FaultKind::LateReply || kind == FaultKind::SplitReply;
+    const bool mustWait = kind == FaultKind::LateReply || kind == FaultKind::SplitReply || kind == FaultKind::Rest ||
+                          kind == FaultKind::Busy;
     return std::chrono::milliseconds{mustWait ? 1 : 0};
 }
 

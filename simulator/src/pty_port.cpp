@@ -168,12 +168,16 @@ void PtyPort::run()
                 lastByteAt = now;
                 bool hungUp = false;
                 for (auto &frame : framer.feed(std::span(buffer, static_cast<std::size_t>(n)))) {
-                    const Delivery delivery = reader_.receive(frame);
+                    const Delivery delivery = reader_.receive(frame, replies.sinceLastByte(now));
                     if (delivery.hangUp) {
                         hungUp = true;
                         break; // whatever else the host sent dies with the line
                     }
-                    replies.push(delivery, now);
+                    // The pty hands the host's bytes over at once; on a
+                    // line the request's last byte is in only once the
+                    // whole frame has crossed it, and the reader answers
+                    // from then on.
+                    replies.push(delivery, now + pace_.durationOf(frame.bytes.size()));
                 }
                 if (hungUp) {
                     framer.dropPartialFrame();

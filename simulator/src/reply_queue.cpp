@@ -45,8 +45,18 @@ void ReplyQueue::written(std::size_t count, Clock::time_point now)
         const auto scheduledEnd =
             *piece.start + std::chrono::duration_cast<Clock::duration>(pace_.durationOf(piece.content.bytes.size()));
         lastEnd_ = std::max(scheduledEnd, now);
+        sentAny_ = true;
         pieces_.pop_front();
     }
+}
+
+std::optional<std::chrono::milliseconds> ReplyQueue::sinceLastByte(Clock::time_point now) const
+{
+    if (!pieces_.empty())
+        return std::chrono::milliseconds{0};
+    if (!sentAny_)
+        return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::max(now - lastEnd_, Clock::duration::zero()));
 }
 
 std::optional<ReplyQueue::Clock::time_point> ReplyQueue::nextDue()

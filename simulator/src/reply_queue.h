@@ -33,6 +33,9 @@ public:
     void written(std::size_t count, Clock::time_point now);
     // When the next byte falls due; nothing when the queue is empty.
     std::optional<Clock::time_point> nextDue();
+    // How long before `now` the last byte went out: zero while bytes still
+    // wait to go, none when nothing was ever sent.
+    std::optional<std::chrono::milliseconds> sinceLastByte(Clock::time_point now) const;
 
 private:
     struct Piece {
@@ -48,6 +51,7 @@ private:
     // When the previous piece was fully out: its scheduled end, or the moment
     // of its last write if that was later, so a pause is never cut short.
     Clock::time_point lastEnd_{};
+    bool sentAny_ = false;
 };
 
 } // namespace kestsim

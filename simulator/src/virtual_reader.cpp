@@ -86,13 +86,13 @@ void VirtualReader::setKey(const Key &key)
     state_.key = key;
 }
 
-Delivery VirtualReader::receive(const FramedRequest &request)
+Delivery VirtualReader::receive(const FramedRequest &request, std::optional<std::chrono::milliseconds> sinceLastByte)
 {
     log_.add(request.bytes, request.wellFormed);
     if (!request.wellFormed)
         return {};
     const std::uint8_t code = request.bytes[1];
-    const auto choice = faults_.select(code);
+    const auto choice = faults_.select(code, sinceLastByte);
     if (choice.fault && faultSkipsCommand(choice.fault->kind))
         return shapeReply(choice, code, {});
     std::optional<std::vector<std::uint8_t>> reply;

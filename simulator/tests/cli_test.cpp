@@ -42,11 +42,11 @@ TEST(Cli, HelpExplainsEveryOptionAndFault)
     ChildProcess child(cli({"--help"}));
     EXPECT_EQ(child.wait(), 0);
     for (const char *word :
-         {"--port",       "--records",  "--csv",         "--dir", "--baud",
-          "--fault",      "--log",      "no-reply",      "short", "wrong-length",
-          "bad-checksum", "bad-status", "trailing-byte", "late",  "split",
-          "hang-up",      "delay",      "stray",         "noise", "KIND[=MS][/HEX][:CMD][@N][xTIMES]",
-          "read-record",  "Example"}) {
+         {"--port",       "--records",  "--csv",         "--dir",  "--baud",
+          "--fault",      "--log",      "no-reply",      "short",  "wrong-length",
+          "bad-checksum", "bad-status", "trailing-byte", "late",   "split",
+          "hang-up",      "delay",      "stray",         "noise",  "KIND[=MS][/HEX][:CMD][@N][xTIMES]",
+          "rest[=MS]",    "busy[=MS]",  "read-record",   "Example"}) {
         EXPECT_NE(child.output().find(word), std::string::npos) << word;
     }
 }

@@ -49,6 +49,9 @@ TEST(FaultText, ReadsEveryPartOfARule)
         {"noise", {FaultKind::Noise, all, 1, none}},
         {"noise=10/A55a", {FaultKind::Noise, all, 1, none, 10ms, {0xA5, 0x5A}}},
         {"noise/a5x2", {FaultKind::Noise, all, 1, 2u, none, {0xA5}}},
+        {"rest", {FaultKind::Rest, all, 1, none}},
+        {"rest=8:read-record", {FaultKind::Rest, 0x01, 1, none, 8ms}},
+        {"busy=40x3", {FaultKind::Busy, all, 1, 3u, 40ms}},
         {"noise/00112233445566778899aabbccddeeff",
          {FaultKind::Noise,
           all,
@@ -79,8 +82,8 @@ TEST(FaultText, RefusesTimesAndBytesWhereTheyDoNotBelong)
           "delay", "delay:read-record", "delay=", "late=", "late=0", "split=0", "late=60001", "delay=60001",
           "stray=99999999999999999999", "delay=-1", "stray=4ms",
           // kinds without a time or without bytes
-          "short=5", "trailing-byte=3", "hang-up=50", "no-reply=1", "late/00", "split=40/00", "delay=24/00",
-          "bad-checksum/00",
+          "short=5", "trailing-byte=3", "hang-up=50", "no-reply=1", "late/00", "split=40/00", "delay=24/00", "rest=0",
+          "busy=0", "rest/00", "bad-checksum/00",
           // bytes malformed
           "stray/", "stray/0", "stray/0d0", "noise/zz", "noise/0x0d", "noise/00112233445566778899aabbccddeeff00",
           // parts out of order
@@ -109,9 +112,10 @@ TEST(FaultText, SaysWhyATimeIsRefused)
 
 TEST(FaultText, WritesRulesBackInTheSameNotation)
 {
-    for (const char *text : {"bad-checksum", "split:read-record@3x2", "late:0x3Ex1", "hang-up@4", "short:get-keyx3",
-                             "delay=24:read-record", "stray=4/0d0a:read-record@3x2", "noise=10/a55a", "late=300",
-                             "split=40", "stray", "noise", "stray=0", "noise/00ffa55a:0x3E@2x1", "delay=0x1"}) {
+    for (const char *text :
+         {"bad-checksum", "split:read-record@3x2", "late:0x3Ex1", "hang-up@4", "short:get-keyx3",
+          "delay=24:read-record", "stray=4/0d0a:read-record@3x2", "noise=10/a55a", "late=300", "split=40", "stray",
+          "noise", "stray=0", "noise/00ffa55a:0x3E@2x1", "delay=0x1", "rest=8:read-record", "busy"}) {
         EXPECT_EQ(formatFaultRule(parseFaultRule(text)), text);
     }
 }
@@ -200,6 +204,34 @@ TEST(FaultPlan, PicksTheFirstDueFaultAndTheFirstDueDelayPerRequest)
     }
 }
 
+// A reader that needs a rest turns away only a request that comes too soon
+// after the last byte it sent, and only those count towards the rule's @N
+// and xTIMES.
+TEST(FaultPlan, RestAndBusyHitOnlyARequestThatComesTooSoon)
+{
+    for (const FaultKind kind : {FaultKind::Rest, FaultKind::Busy}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        FaultPlan plan;
+        plan.add({kind, 0x01, 2, 2u, 20ms});
+        const auto hit = [&](std::optional<milliseconds> since) {
+            const auto choice = plan.select(0x01, since);
+            return choice.fault.has_value();
+        };
+        EXPECT_FALSE(hit(none)) << "nothing sent yet: never too soon";
+        EXPECT_FALSE(hit(25ms)) << "rested enough, and not counted";
+        EXPECT_FALSE(hit(20ms));
+        EXPECT_FALSE(hit(5ms)) << "the first too soon; the rule starts at the second";
+        EXPECT_TRUE(hit(19ms));
+        EXPECT_TRUE(hit(0ms)) << "a reply still going out";
+        EXPECT_FALSE(hit(0ms)) << "used up after twice";
+        EXPECT_FALSE(plan.select(0x04, 0ms).fault.has_value()) << "another command";
+    }
+    FaultPlan byDefault;
+    byDefault.add({FaultKind::Rest, all, 1, none});
+    EXPECT_TRUE(byDefault.select(0x01, kDefaultRestTime - 1ms).fault.has_value());
+    EXPECT_FALSE(byDefault.select(0x01, kDefaultRestTime).fault.has_value());
+}
+
 TEST(FaultPlan, HandsOverTheWholeRuleWithItsTimeAndBytes)
 {
     const FaultRule stray{FaultKind::StrayBytes, 0x01, 1, none, 4ms, {0x0D, 0x0A}};
@@ -252,6 +284,12 @@ TEST(ShapeReply, SpoilsTheReplyAsEachFaultSays)
         {"healthy", healthy, 0x04, count, {{0ms, 0ms, count}}},
         {"no reply", fault(FaultKind::NoReply), 0x04, count, {}},
         {"hang up", fault(FaultKind::HangUp), 0x04, count, {}, true},
+        {"a resting reader ignores", fault(FaultKind::Rest), 0x01, record, {}},
+        {"a busy reader refuses at once",
+         fault(FaultKind::Busy),
+         0x01,
+         record,
+         {{0ms, 0ms, {0xA5, 0x01, 0x01, 0x01, 0x03, 0x5A}}}},
         {"short", fault(FaultKind::ShortReply), 0x04, count, {{0ms, 0ms, {0xA5, 0x04, 0x02}}}},
         {"wrong length, checksum to match",
          fault(FaultKind::WrongLength),

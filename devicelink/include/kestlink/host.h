@@ -87,13 +87,33 @@ enum class ReadEnd { WholeReply, TimeoutsOnly };
 void setReadEnd(ReadEnd mode);
 ReadEnd readEnd();
 
-// The read-record exchange as the library makes it: the reader's fixed wait
-// and the bytes each way.
-struct RecordExchange {
+// How a connection paces its transactions (docs/design.md): the learned
+// pace; the fixed one, where every command sleeps its fixed wait before its
+// one read and nothing is asked twice; or the prompt one, reply-driven like
+// the learned pace but with no pause and no second attempt, which is the
+// learned pace with the learning taken out. KESTLINK_PACE ("fixed",
+// "prompt"), read at each connect, chooses for any program; a program of this
+// tree may choose here instead, for the connections it makes from then on
+// (nullopt: the environment's choice again).
+enum class PaceMode {
+    Learned,
+    Fixed,
+    Prompt,
+};
+void setPaceMode(std::optional<PaceMode> mode);
+// The pace of the present connection.
+PaceMode paceMode();
+// The pause the learned pace keeps now between a read and the next request.
+std::chrono::microseconds learnedPause();
+
+// The exchanges the benchmarks measure, as the library makes them: the
+// reader's fixed wait and the bytes each way of a healthy exchange.
+enum class Exchange { Handshake, ReadRecord, LoadCompare };
+struct ExchangeSize {
     std::chrono::milliseconds wait;
     std::size_t requestBytes = 0;
     std::size_t replyBytes = 0;
 };
-RecordExchange recordExchange();
+ExchangeSize exchangeOf(Exchange exchange);
 
 } // namespace kestlink

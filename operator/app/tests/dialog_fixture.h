@@ -18,6 +18,7 @@
 #include "dialog_template.h"
 #include "kestlink.h"
 #include "qt_kestrix_dlg.h"
+#include "kestsim/fault.h"
 #include "kestsim/sample_records.h"
 #include "kestsim/simulator.h"
 #include "kestsim/virtual_reader.h"
@@ -88,6 +89,16 @@ protected:
         EXPECT_EQ(toolkit.texts(), std::vector<std::string>{"连接成功！"});
         toolkit.forget();
         reader.clearRequests();
+        return reader;
+    }
+
+    // The same, with a reader that takes 10 ms for each record: a download
+    // the library reads as fast as the reader answers is still running when
+    // the test looks at the dialog in the middle of it.
+    kestsim::VirtualReader &slowReader(std::size_t records)
+    {
+        auto &reader = connectedReader(records);
+        reader.addFault({kestsim::FaultKind::Delay, 0x01, 1, std::nullopt, std::chrono::milliseconds{10}});
         return reader;
     }
 

@@ -42,7 +42,7 @@ void queueClick(CKestrixDlg &dialog, QWidget *target)
 
 TEST_F(DialogTest, ReadAllFillsTheTableWhileEveryButtonIsDead)
 {
-    connectedReader(20);
+    slowReader(20);
     click(IDC_READ_ALL);
     ASSERT_TRUE(waitFor([this] { return rows() >= 3; }));
     for (auto *b : visibleButtons(*dialog))
@@ -70,7 +70,7 @@ TEST_F(DialogTest, TheFocusComesBackToTheButtonPressed)
 
 TEST_F(DialogTest, AClickDuringADownloadIsDroppedNotReplayed)
 {
-    connectedReader(20);
+    slowReader(20);
     click(IDC_READ_ALL);
     ASSERT_TRUE(waitFor([this] { return rows() >= 3; }));
     queueClick(*dialog, dialog->button(IDC_CLEAR_LIST));
@@ -84,7 +84,7 @@ TEST_F(DialogTest, AClickDuringADownloadIsDroppedNotReplayed)
 
 TEST_F(DialogTest, EscapeStopsADownloadAndTheWindowStays)
 {
-    connectedReader(300);
+    slowReader(300);
     click(IDC_READ_ALL);
     ASSERT_TRUE(waitFor([this] { return rows() >= 3; }));
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
@@ -99,7 +99,7 @@ TEST_F(DialogTest, EscapeStopsADownloadAndTheWindowStays)
 
 TEST_F(DialogTest, TheCloseBoxStopsADownloadAndClosesWhenIdle)
 {
-    connectedReader(300);
+    slowReader(300);
     click(IDC_READ_ALL);
     ASSERT_TRUE(waitFor([this] { return rows() >= 3; }));
     dialog->close();
@@ -138,7 +138,7 @@ TEST_F(DialogTest, EnterInAnEditPressesCloseWhenTheFieldsAreGood)
 
 TEST_F(DialogTest, EnterDuringADownloadPressesNothing)
 {
-    connectedReader(30);
+    slowReader(30);
     click(IDC_READ_ALL);
     ASSERT_TRUE(waitFor([this] { return rows() >= 3; }));
     dialog->edit(IDC_RANGE_START)->setFocus();

@@ -39,7 +39,9 @@ pids+=("$XVFB_PID")
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 
-"$kestsim" --records "$records" --log >"$work/sim.out" 2>"$work/sim.log" &
+# A reader that takes 15 ms for each record, so that a download lasts long
+# enough (over 2 s) for the keys and clicks made in the middle of it.
+"$kestsim" --records "$records" --log --fault delay=15:read-record >"$work/sim.out" 2>"$work/sim.log" &
 pids+=($!)
 wait_for 20 "kestsim" grep -q '^KESTLINK_PORT_DIR=.' "$work/sim.out"
 export "$(head -n 1 "$work/sim.out")"

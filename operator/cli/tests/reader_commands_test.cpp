@@ -29,7 +29,7 @@ TEST_F(ReaderCommandsTest, SetClockToTheTimeGivenOrNow)
     EXPECT_EQ(clock.day, now.tm_mday);
     EXPECT_EQ(clock.hour, now.tm_hour);
 
-    reader.addFault({kestsim::FaultKind::BadStatus, 0x05, 1, 1u});
+    reader.addFault({kestsim::FaultKind::BadStatus, 0x05, 1, 2u}); // the call and its second attempt
     const ToolResult refused = runTool({"set-clock"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("COM3"), std::string::npos);
@@ -90,7 +90,7 @@ TEST_F(ReaderCommandsTest, CompareLoadSendsTheFilesCardsInOrder)
     EXPECT_NE(missing.err.find(dir.file("none.csv")), std::string::npos) << missing.err;
     EXPECT_NE(missing.err.find("文件不存在"), std::string::npos) << missing.err;
 
-    reader.addFault({kestsim::FaultKind::NoReply, 0x06, 2, 1u});
+    reader.addFault({kestsim::FaultKind::NoReply, 0x06, 2, 2u}); // asked twice
     const ToolResult failed = runTool({"compare", "load", csv});
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.err.find("下载比数据失败! (entry 2 of 3)"), std::string::npos) << failed.err;

@@ -372,6 +372,8 @@ TEST_F(WindowsDialogTest, EscapeAndTheCloseBoxStopADownload)
         if (!visible())
             restartProbe();
         auto &reader = connectedReader(kestsim::sampleRecords(300), kestsim::WirePace::kDefaultBaud);
+        // 10 ms a record: the download outlasts the keys sent in its middle.
+        reader.addFault({kestsim::FaultKind::Delay, 0x01, 1, std::nullopt, std::chrono::milliseconds{10}});
         click(IDC_READ_ALL);
         ASSERT_TRUE(waitFor([this] { return rowCount() >= 3; }));
         // Enter has no live default button meanwhile: nothing closes.

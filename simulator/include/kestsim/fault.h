@@ -22,18 +22,27 @@ enum class FaultKind {
     Delay,        // the reply, healthy or spoilt by another rule, comes later
     StrayBytes,   // bytes of nothing, a little after the reply
     Noise,        // bytes of nothing before the reply
+    // A reader still busy after it answered: a request that comes sooner
+    // than the rule's time after the last byte the reader sent...
+    Rest, // ...is ignored
+    Busy, // ...is answered at once with the status reply "failed" (01)
 };
+
+// How long a resting or busy reader needs when its rule names no time.
+inline constexpr std::chrono::milliseconds kDefaultRestTime{40};
 
 // Which requests a fault hits. A rule counts the requests for its command
 // (every command when none is set); from the fromMatch-th of those on it
-// fires, at most `times` times (no limit when unset).
+// fires, at most `times` times (no limit when unset). A rest or busy rule
+// counts only the requests that come too soon after the reader's last byte.
 struct FaultRule {
     FaultKind kind = FaultKind::NoReply;
     std::optional<std::uint8_t> command;
     unsigned fromMatch = 1;
     std::optional<unsigned> times;
     // The kind's timing; unset: the kind's default (delivery.h). Only late,
-    // split, delay, stray and noise have one; a delay without it is none.
+    // split, delay, stray, noise, rest and busy have one; a delay without it
+    // is none.
     std::optional<std::chrono::milliseconds> time{};
     // What stray and noise send; empty: the kind's default. Others ignore it.
     std::vector<std::uint8_t> bytes{};
@@ -41,8 +50,8 @@ struct FaultRule {
     friend bool operator==(const FaultRule &, const FaultRule &) = default;
 };
 
-// The ignored request and the hang-up never reach the reader's logic, so the
-// command has no effect; with every other fault the command is carried out
+// The ignored request, the hang-up and the request a busy reader turns away
+// never reach the reader's logic, so the command has no effect; with every other fault the command is carried out
 // and only the reply is spoiled (a host that retries a "delete all" after a
 // bad checksum finds the records already gone, as with the real reader).
 bool faultSkipsCommand(FaultKind kind);
@@ -67,7 +76,9 @@ public:
     std::vector<FaultRule> rules() const;
 
     // Counts one well-formed request and says what to do to its reply.
-    FaultChoice select(std::uint8_t code);
+    // sinceLastByte: how long after the last byte the reader sent the
+    // request came (none: the reader has sent nothing yet).
+    FaultChoice select(std::uint8_t code, std::optional<std::chrono::milliseconds> sinceLastByte = std::nullopt);
 
 private:
     struct ArmedRule {

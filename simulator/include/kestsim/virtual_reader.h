@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -50,7 +51,10 @@ public:
 
     // A frame arrived from the host: log it, pick a fault, carry out the
     // command and say how the reply goes out. Malformed frames get nothing.
-    Delivery receive(const FramedRequest &request);
+    // sinceLastByte: how long after the last byte the reader sent it came
+    // (none: nothing sent yet), for the rules of a reader that needs a rest.
+    Delivery receive(const FramedRequest &request,
+                     std::optional<std::chrono::milliseconds> sinceLastByte = std::nullopt);
 
 private:
     mutable std::mutex mutex_;

@@ -5,8 +5,11 @@
 // the count reply exactly seven bytes with a good checksum; checksums are
 // examined only in the count reply. Bytes in front of the reply (noise) are
 // not part of it; bytes after it within the read are, for the count reply's
-// seven. A delay is one that still lets the reply come within the read. The
-// device tests and the soak both hold the library to this one table.
+// seven. A delay is one that still lets the reply come within the read. A
+// fault counts when it spoils the call's reply every time: one that spoils
+// only the first is cured by the second attempt (but a hang-up, after which
+// nothing is asked again). The device tests and the soak both hold the
+// library to this one table.
 #pragma once
 
 #include <optional>
@@ -36,6 +39,11 @@ inline constexpr FaultVerdicts kFaultVerdicts[] = {
     {kestsim::FaultKind::Delay, true, true, true, true},
     {kestsim::FaultKind::StrayBytes, true, true, true, false},
     {kestsim::FaultKind::Noise, true, true, true, true},
+    // A reader that needs a rest after each reply (up to the fixed pace's
+    // own pause): a request too soon is ignored or refused, and the call's
+    // second attempt, after that pause, is answered.
+    {kestsim::FaultKind::Rest, true, true, true, true},
+    {kestsim::FaultKind::Busy, true, true, true, true},
 };
 
 constexpr bool verdictOf(const FaultVerdicts &row, ReplyRule rule)

@@ -219,10 +219,10 @@ TEST_F(CompareFileTest, DownloadFailureStopsAndSays)
     auto &reader = connectedReader(0);
     load(file("cmp.csv", exportFile({"999 000000000001", "999 000000000002", "999 000000000003"})));
     toolkit.forget();
-    reader.addFault({kestsim::FaultKind::BadStatus, kLoadCompare, 2, 1u});
+    reader.addFault({kestsim::FaultKind::BadStatus, kLoadCompare, 2, 2u}); // asked twice
     press(&S::downloadCompareList);
     EXPECT_EQ(said(), std::vector<std::string>{"下载比数据失败!"});
-    EXPECT_EQ(entriesSent(reader).size(), 2u);
+    EXPECT_EQ(entriesSent(reader).size(), 3u) << "the first, and the second twice; the third never";
     EXPECT_EQ(view.bar, 0);
 }
 

@@ -131,7 +131,7 @@ TEST_F(StepsTest, TheEndOfTheSessionStopsADownloadSilently)
 TEST_F(StepsTest, AReadThatFailsMidwayKeepsTheRowsReadBeforeIt)
 {
     auto &reader = connectedReader(50);
-    reader.addFault({kestsim::FaultKind::NoReply, 0x01, 10, 1u});
+    reader.addFault({kestsim::FaultKind::NoReply, 0x01, 10, 2u}); // the call and its second attempt
     press(&S::readAll);
     EXPECT_EQ(said(), std::vector<std::string>{"读取不成功 !"});
     EXPECT_EQ(rows().size(), 9u);

@@ -84,7 +84,7 @@ TEST_F(StepsTest, ReadAllFailures)
     toolkit.forget();
 
     reader.setRecords(kestsim::sampleRecords(5));
-    reader.addFault({kestsim::FaultKind::NoReply, kReadRecord, 3, 1u});
+    reader.addFault({kestsim::FaultKind::NoReply, kReadRecord, 3, 2u}); // asked twice
     press(&S::readAll);
     EXPECT_EQ(said(), std::vector<std::string>{"读取不成功 !"});
     EXPECT_EQ(rows().size(), 2u) << "rows read before the failure stay";
@@ -118,7 +118,7 @@ TEST_F(StepsTest, ReadOneChecksTheNumber)
     type(Field::SingleNumber, "20001");
     press(&S::readOne);
     EXPECT_EQ(said(), (std::vector<std::string>{"请输入一个介于 1 和 20000 之间的整数。", "读取失败！"}));
-    EXPECT_EQ(recordNumbersAsked(reader), std::vector<int>{20000});
+    EXPECT_EQ(recordNumbersAsked(reader), (std::vector<int>{20000, 20000})) << "a refusal is asked once more";
     toolkit.forget();
 
     type(Field::SingleNumber, "7");
