@@ -8,6 +8,7 @@
 
 #include "cli_commands.h"
 #include "exit_status.h"
+#include "kestlink/host.h"
 
 namespace kestlink_cli {
 
@@ -21,6 +22,18 @@ void addCommonOptions(CLI::App &app, CommonOptions &common)
                    "name or a device path")
         ->type_name("NAME");
     app.add_flag("-q,--quiet", common.quiet, "no progress bar and no notes on standard error");
+    app.add_option("--pace", common.pace,
+                   "learned (the default): read each reply as soon as it is whole and learn the rest the "
+                   "reader needs; fixed: wait each command's fixed time before reading, as KESTLINK_PACE=fixed")
+        ->type_name("PACE")
+        ->check(CLI::IsMember({"learned", "fixed"}));
+}
+
+// The tool's --pace over the environment's KESTLINK_PACE.
+void choosePace(const CommonOptions &common)
+{
+    if (common.pace)
+        kestlink::setPaceMode(*common.pace == "fixed" ? kestlink::PaceMode::Fixed : kestlink::PaceMode::Learned);
 }
 
 CLI::App *subcommand(CLI::App &parent, const char *name, const char *description, CommonOptions &common)
@@ -124,7 +137,10 @@ int runCommandLine(int argc, char **argv)
         const int status = app.exit(e);
         return status == 0 ? kSuccess : kWrongUsage;
     }
-    return action ? action() : kWrongUsage;
+    if (!action)
+        return kWrongUsage;
+    choosePace(common);
+    return action();
 }
 
 } // namespace kestlink_cli

@@ -11,6 +11,9 @@ namespace kestlink_cli {
 struct CommonOptions {
     std::optional<std::string> port; // "COMn" or a device path
     bool quiet = false;
+    // "fixed": every command waits its fixed time before it reads, and
+    // nothing is asked twice; "learned" (or none: KESTLINK_PACE decides).
+    std::optional<std::string> pace;
 };
 
 // Where the tool talks to the reader, for messages: "COM3 (/dev/ttyUSB0)",

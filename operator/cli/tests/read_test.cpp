@@ -2,6 +2,8 @@
 // kestlink read against a healthy virtual reader: what it prints, the CSV it
 // appends, ranges, duplicates.
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "csv_export.h"
@@ -48,6 +50,27 @@ TEST_F(ReadTest, CountAndAllRecordsOneALine)
     EXPECT_EQ(got[11].substr(0, 6), "00012\t");
     // Standard error is no terminal: no bar, and nothing else to say.
     EXPECT_EQ(read.err, "");
+}
+
+// --pace fixed gives every record its fixed 30 ms before the read, as
+// KESTLINK_PACE=fixed does; the trace names the pace at connect.
+TEST_F(ReadTest, TheFixedPaceOneOptionAway)
+{
+    addReader(20);
+    ::setenv("KESTLINK_TRACE", "1", 1);
+    for (const char *pace : {"learned", "fixed"}) {
+        SCOPED_TRACE(pace);
+        const auto start = std::chrono::steady_clock::now();
+        const ToolResult read = runTool({"read", "--pace", pace});
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(read.status, 0) << read.err;
+        EXPECT_EQ(lines(read.out).size(), 20u);
+        EXPECT_NE(read.err.find(std::string("on the ") + pace + " pace"), std::string::npos) << read.err;
+        if (std::string(pace) == "fixed") {
+            EXPECT_GE(took, std::chrono::milliseconds(20 * 30)) << "each record waited its 30 ms";
+        }
+    }
+    ::unsetenv("KESTLINK_TRACE");
 }
 
 TEST_F(ReadTest, RangesAndTheirRefusals)

@@ -18,6 +18,7 @@ TEST(Usage, WrongUsageExits2AndSaysWhat)
         {{"read", "--first", "x"}, "--first"},
         {{"read", "--first", "-1"}, "--first"},
         {{"read", "--jsn"}, "--jsn"},
+        {{"read", "--pace", "slow"}, "--pace"},
         {{"count", "extra"}, "extra"},
         {{"set-clock", "--time", "2024-13-01 00:00:00"}, "2024-13-01 00:00:00"},
         {{"set-clock", "--time"}, "--time"},
