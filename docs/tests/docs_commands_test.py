@@ -179,6 +179,8 @@ PROOFS = {
     "kestlink key set 00112233445566778899aabbccddee": Run(),
     "kestlink --port COM5 count": Run(),
     "kestlink count --port /dev/ttyUSB0": Reader(),
+    "kestlink read --pace fixed": Run(),
+    "kestlink --pace": Mention("the option named in prose; `kestlink read --pace fixed` runs it"),
     # benchmarks
     "./scripts/bench.sh": Test("kestrix_bench_sh_runs"),
     "bench/windows_dialog_download.sh [BUILD_DIR] [RECORDS]": Test("kestrix_dialog_bench_windows_runs"),
@@ -195,6 +197,8 @@ PROOFS = {
     "kestsim --records 5 >kestsim.out &": Run(),
     "kestsim --port 3 --port 5 --records 1000 --fault bad-checksum:read-record@10x2": Run(serves=True),
     "kestsim --fault delay=24:read-record --fault stray=4:read-record": Run(serves=True),
+    "kestsim --fault rest=40:read-record": Run(serves=True),
+    "kestsim --fault rest=40": Run(serves=True),
 }
 
 
