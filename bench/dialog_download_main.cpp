@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The download as the operator sees it: through the real dialog (Qt's
 // offscreen platform), its table and the operator's steps, against the
-// virtual reader at 115200 baud; once into an empty list, once into one that
-// already holds 60,000 rows. Prints the pace per record, seen where the
-// table takes each new row, and the longest time the user-interface thread
-// was kept from its event loop. Figures only; never fails on
-// them.
+// virtual reader at 115200 baud; on the learned and on the fixed pace, each
+// once into an empty list and once into one that already holds 60,000 rows.
+// Prints the pace per record, seen where the table takes each new row, and
+// the longest time the user-interface thread was kept from its event loop.
+// Figures only; never fails on them.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -32,7 +32,6 @@ namespace {
 
 using namespace kestrix;
 
-constexpr double kGoalRatio = 1.05;
 constexpr double kStallGoalMs = 100;
 
 // Boxes and dialogs answered at once; the waits and the way back to the
@@ -115,18 +114,20 @@ Run download(CKestrixDlg &dialog, StallMeter &stalls, std::size_t records)
     return run;
 }
 
-void row(const char *what, const Run &run, std::size_t records)
+// The goal on the learned pace: the wire's floor and a little (the tool and the DLLs allow 6 ms).
+constexpr double kGoalMs = 6.0;
+
+void row(const std::string &what, const Run &run, std::size_t records, bool judged)
 {
-    const double ratio = run.msPerRecord / 30.0;
     const bool complete = run.rows == static_cast<int>(records);
-    std::printf("| download of %zu records through the dialog, %s | %.2f ms per record, %.3fx the 30 ms floor | "
-                "at most %.2fx the floor (31.5 ms) | %s |\n",
-                records, what, run.msPerRecord, ratio, kGoalRatio,
-                !complete             ? "no: records missing"
-                : ratio <= kGoalRatio ? "met"
-                                      : "missed");
-    std::printf("| longest stall of the user-interface thread during it, %s | %.1f ms | under %.0f ms | %s |\n", what,
-                run.stallMs, kStallGoalMs, run.stallMs < kStallGoalMs ? "met" : "missed");
+    std::printf("| download of %zu records through the dialog, %s | %.2f ms per record | %s | %s |\n", records,
+                what.c_str(), run.msPerRecord, judged ? "at most 6 ms" : "for comparison",
+                !complete                    ? "no: records missing"
+                : !judged                    ? "-"
+                : run.msPerRecord <= kGoalMs ? "met"
+                                             : "missed");
+    std::printf("| longest stall of the user-interface thread during it, %s | %.1f ms | under %.0f ms | %s |\n",
+                what.c_str(), run.stallMs, kStallGoalMs, run.stallMs < kStallGoalMs ? "met" : "missed");
 }
 
 } // namespace
@@ -158,17 +159,6 @@ int main(int argc, char **argv)
     CKestrixDlg dialog(toolkit);
     dialog.show();
     StallMeter stalls;
-    dialog.button(IDC_CONNECT)->click();
-    waitUntil([&] { return !dialog.controller().busy(); });
-    if (toolkit.said != std::vector<std::string>{"连接成功！"}) {
-        std::fprintf(stderr, "could not connect to the virtual reader in %s\n", sim.portDirectory().c_str());
-        return 1;
-    }
-
-    std::printf("Download through the dialog: %zu records at 115200 baud, offscreen; the pace is where the table "
-                "takes each row\n\n",
-                records);
-    const Run empty = download(dialog, stalls, records);
 
     std::vector<RowTexts> listed;
     listed.reserve(preloaded);
@@ -177,12 +167,32 @@ int main(int argc, char **argv)
     std::memcpy(&record, sample.data(), sizeof record);
     for (std::size_t i = 0; i < preloaded; ++i)
         listed.push_back(rowFromRecord(record, static_cast<std::int32_t>(i) + 1));
-    dialog.controller().clearList();
-    dialog.controller().showRows(std::move(listed));
-    const Run full = download(dialog, stalls, records);
 
-    row("into an empty list", empty, records);
-    row(("with " + std::to_string(preloaded) + " rows listed").c_str(), full, records);
+    std::printf("Download through the dialog: %zu records at 115200 baud, offscreen; the pace is where the table "
+                "takes each row\n\n",
+                records);
+    // The pace is chosen at each connect, from the environment, as for any program.
+    for (const char *pace : {"learned", "fixed"}) {
+        ::setenv("KESTLINK_PACE", pace, 1);
+        toolkit.said.clear();
+        dialog.button(IDC_CONNECT)->click();
+        waitUntil([&] { return !dialog.controller().busy(); });
+        if (toolkit.said != std::vector<std::string>{"连接成功！"}) {
+            std::fprintf(stderr, "could not connect to the virtual reader in %s\n", sim.portDirectory().c_str());
+            return 1;
+        }
+        dialog.controller().clearList();
+        const Run empty = download(dialog, stalls, records);
+        dialog.controller().clearList();
+        dialog.controller().showRows(std::vector<RowTexts>(listed));
+        const Run full = download(dialog, stalls, records);
+        dialog.controller().clearList();
+
+        const bool judged = std::string(pace) == "learned";
+        row(std::string("into an empty list, ") + pace + " pace", empty, records, judged);
+        row("with " + std::to_string(preloaded) + " rows listed, " + pace + " pace", full, records, judged);
+    }
+    ::unsetenv("KESTLINK_PACE");
     KX_Close();
     return 0;
 }

@@ -3,8 +3,11 @@
 # The download through the Windows dialog under Wine: kestrix_dialog_probe.exe
 # (the real dialog from the resources, the real steps and kestlink.dll) reads
 # all of a virtual reader's records (115200 baud, paced as the wire is) while
-# its list-view paints on a virtual X server; prints milliseconds per record,
-# the count before the download included.
+# its list-view paints on a virtual X server, on the learned and on the fixed
+# pace, into an empty list and into one of 60,000 rows; prints milliseconds
+# per record, the count before the download included, and the longest the
+# dialog's thread spent on one message meanwhile (the longest it was kept
+# from its message loop).
 #
 #   bench/windows_dialog_download.sh [BUILD_DIR] [RECORDS]
 #
@@ -53,33 +56,54 @@ for arch in x64 x86; do
   (cd "$(dirname "$probe")" && python3 - "$arch" "$records" "$loader" <<'PY'
 import os, subprocess, sys, time
 arch, records, loader = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-env = dict(os.environ)
-if arch == "x86":
-    # The 32-bit loader as Debian's `wine` starts it: without WINELOADER.
-    env.pop("WINELOADER", None)
-probe = subprocess.Popen([loader, "kestrix_dialog_probe.exe"], stdin=subprocess.PIPE,
-                         stdout=subprocess.PIPE, stderr=open(os.environ["KESTRIX_BENCH_LOG"], "a"),
-                         text=True, env=env)
-def call(command):
-    probe.stdin.write(command + "\n")
+listed = 60000
+
+def probe_for(pace):
+    env = dict(os.environ, KESTLINK_PACE=pace)  # read by the DLL at each connect
+    if arch == "x86":
+        # The 32-bit loader as Debian's `wine` starts it: without WINELOADER.
+        env.pop("WINELOADER", None)
+    return subprocess.Popen([loader, "kestrix_dialog_probe.exe"], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=open(os.environ["KESTRIX_BENCH_LOG"], "a"),
+                            text=True, env=env)
+
+for pace in ("learned", "fixed"):
+    probe = probe_for(pace)
+    def call(command):
+        probe.stdin.write(command + "\n")
+        probe.stdin.flush()
+        return probe.stdout.readline().strip()
+    assert probe.stdout.readline().startswith("ready")
+    call("click 1000")  # 连接设备
+    call("idle")
+    for rows_before in (0, listed):
+        call(f"fill {rows_before}")
+        call("idle")
+        call("forget")
+        call("stall")
+        start = time.monotonic()
+        call("click 1002")  # 读取数据
+        call("idle")
+        seconds = time.monotonic() - start
+        stall = float(call("stall"))
+        rows = int(call("rowcount"))
+        said = call("said")
+        if rows != rows_before + records or said != "0":
+            sys.exit(f"{arch}, {pace} pace: {rows} rows after {rows_before}, messages {said}")
+        into = "into an empty list" if rows_before == 0 else f"with {rows_before} rows listed"
+        print(f"Windows dialog {arch}, {pace} pace, {into}: {records} records in {seconds:.2f} s, "
+              f"{seconds * 1000 / records:.2f} ms/record; longest stall {stall:.1f} ms")
+        judged = pace == "learned"
+        per_record = seconds * 1000 / records
+        print(f"| download of {records} records through the Windows dialog ({arch}, under Wine), {into}, "
+              f"{pace} pace | {per_record:.2f} ms per record, the count included | "
+              f"{'at most 6 ms' if judged else 'for comparison'} | "
+              f"{('met' if per_record <= 6 else 'missed') if judged else '-'} |")
+        print(f"| longest stall of the Windows dialog's thread during it ({arch}), {into}, {pace} pace | "
+              f"{stall:.1f} ms | under 100 ms | {'met' if stall < 100 else 'missed'} |")
+    probe.stdin.write("quit\n")
     probe.stdin.flush()
-    return probe.stdout.readline().strip()
-assert probe.stdout.readline().startswith("ready")
-call("click 1000")  # 连接设备
-call("idle")
-call("forget")
-start = time.monotonic()
-call("click 1002")  # 读取数据
-call("idle")
-seconds = time.monotonic() - start
-rows = int(call("rowcount"))
-said = call("said")
-probe.stdin.write("quit\n")
-probe.stdin.flush()
-probe.wait()
-if rows != records or said != "0":
-    sys.exit(f"{arch}: {rows} rows, messages {said}")
-print(f"Windows dialog {arch}: {records} records in {seconds:.2f} s, {seconds * 1000 / records:.2f} ms/record")
+    probe.wait()
 PY
   )
 done

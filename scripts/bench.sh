@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the benchmarks in Release and runs them: the download against the
-# virtual reader through this library and through the 64-bit and 32-bit
-# Windows DLLs under Wine, the download through the real dialog (offscreen)
-# into an empty list and one of 60,000 rows, and the program's list actions
-# through its model, and the connect to a reader on the first USB serial
-# adapter (Linux, on a private /dev) and on a COM port Windows lists beyond
-# COM9 (both DLLs under Wine).
+# Builds the benchmarks in Release and runs them, each on the learned and on
+# the fixed pace: the downloads, comparison entries and connects against
+# virtual readers (prompt, needing 8, 20 and 40 ms of rest, answering late
+# with a stray byte) through this library and through the 64-bit and 32-bit
+# Windows DLLs under Wine; the download through the real Qt dialog
+# (offscreen) and through the Windows dialog under Wine, into an empty list
+# and one of 60,000 rows; then the program's list actions through its
+# model, and the connect to a reader on the first USB serial adapter (Linux,
+# on a private /dev) and on a COM port Windows lists beyond COM9 (both DLLs
+# under Wine).
 # Prints their figures and then one summary table. A missed goal is reported
 # in the table, never turned into a failure.
 #
-#   scripts/bench.sh [RECORDS]   records downloaded in each read mode (default 1000)
+#   scripts/bench.sh [RECORDS]   records downloaded from each reader (default 1000);
+#                                fewer than the defaults shorten every part
 #
 # The build is build-bench/, in Release. KESTRIX_BUILD_DIR names another
 # folder, which keeps its own settings (the test command runs this briefly
@@ -46,11 +50,17 @@ dll32=$(program "$build/windows-x86" kestlink)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-echo "== Download: $records records through each build (about $((records * 140 / 1000 + 30)) s)"
-"$download_bench" --records "$records" | tee "$logs/download"
+# at_most N: RECORDS, or N when that is fewer.
+at_most() { echo $((records < $1 ? records : $1)); }
+echo "== Download, comparison entries, connect: through each build, on each pace (about $((records * 270 / 1000 + 150)) s)"
+"$download_bench" --records "$records" --compare-entries "$records" --stray-calls "$(at_most 100)" \
+  --fixed-records "$(at_most 200)" --fixed-entries "$(at_most 50)" --connects "$(at_most 20)" | tee "$logs/download"
 
-echo "== Download through the dialog: $records records, twice (about $((records * 62 / 1000 + 5)) s)"
+echo "== Download through the dialog: $records records, on each pace, twice (about $((records * 70 / 1000 + 10)) s)"
 "$dialog_bench" --records "$records" | tee "$logs/dialog"
+
+echo "== Download through the Windows dialog under Wine: $records records, the same four ways (about $((records * 150 / 1000 + 40)) s)"
+bench/windows_dialog_download.sh "$build" "$records" | tee "$logs/windows-dialog"
 
 # The export is synced to the disk, so its scratch file goes in the build
 # folder rather than a temporary folder that may live in memory. Debian's
@@ -72,4 +82,4 @@ echo
 echo "== Summary ($jobs cores, load average $(cut -d' ' -f1-3 /proc/loadavg))"
 echo "| measure | figure | goal | met |"
 echo "|---|---|---|---|"
-grep -h '^| ' "$logs/download" "$logs/dialog" "$logs/actions" "$logs/connect"
+grep -h '^| ' "$logs/download" "$logs/dialog" "$logs/windows-dialog" "$logs/actions" "$logs/connect"

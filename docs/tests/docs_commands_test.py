@@ -183,7 +183,7 @@ PROOFS = {
     "kestlink --pace": Mention("the option named in prose; `kestlink read --pace fixed` runs it"),
     # benchmarks
     "./scripts/bench.sh": Test("kestrix_bench_sh_runs"),
-    "bench/windows_dialog_download.sh [BUILD_DIR] [RECORDS]": Test("kestrix_dialog_bench_windows_runs"),
+    "bench/windows_dialog_download.sh [BUILD_DIR] [RECORDS]": Test("kestrix_bench_sh_runs"),
     # the virtual reader's and the fuzz targets' own pages
     "kestsim --port 3 --records 1000 --fault late:read-record@5x1": Run(serves=True),
     "kestsim --fault delay=24:read-record --fault stray=4/0d0a:read-record@3x2": Run(serves=True),

@@ -15,6 +15,9 @@ namespace kestrix {
 
 namespace {
 
+// Posted to the dialog when the list-view is owed its new length.
+constexpr UINT kListLengthMessage = kRunTaskMessage + 1;
+
 // The buttons of the template, from its one table.
 template <typename Each> void forEachButton(Each each)
 {
@@ -130,6 +133,7 @@ INT_PTR CKestrixDlg::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     }
     case kRunTaskMessage: Win32Toolkit::runPosted(lParam); return TRUE;
+    case kListLengthMessage: tellListItsLength(); return TRUE;
     case WM_SETCURSOR:
         if (!busy_)
             return FALSE;
@@ -228,13 +232,28 @@ void CKestrixDlg::selectField(Field field)
 
 void CKestrixDlg::rowsAppended(std::size_t, std::size_t)
 {
-    HWND list = control(IDC_RECORD_LIST);
-    ListView_SetItemCountEx(list, static_cast<int>(controller_ ? controller_->records().size() : 0),
+    // Telling the list-view its new length lays out its scroll bar again,
+    // about 12 ms a time under Wine: more than a record takes to come. So it
+    // is told once the rows already queued for the list are in, all at once;
+    // rows that come slower are told one by one.
+    if (listLengthOwed_)
+        return;
+    listLengthOwed_ = true;
+    PostMessageW(window_, kListLengthMessage, 0, 0);
+}
+
+void CKestrixDlg::tellListItsLength()
+{
+    if (!listLengthOwed_)
+        return;
+    listLengthOwed_ = false;
+    ListView_SetItemCountEx(control(IDC_RECORD_LIST), static_cast<int>(controller_ ? controller_->records().size() : 0),
                             LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
 }
 
 void CKestrixDlg::rowsReset()
 {
+    listLengthOwed_ = false;
     HWND list = control(IDC_RECORD_LIST);
     ListView_SetItemCountEx(list, static_cast<int>(controller_ ? controller_->records().size() : 0), LVSICF_NOSCROLL);
     InvalidateRect(list, nullptr, TRUE);

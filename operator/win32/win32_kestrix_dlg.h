@@ -53,6 +53,7 @@ private:
     void showRow(NMLVDISPINFOW &item);
     void paintMinimised();
     void dropPostedTasks();
+    void tellListItsLength();
     HWND control(int id) const { return GetDlgItem(window_, id); }
 
     Win32Toolkit &toolkit_;
@@ -60,6 +61,7 @@ private:
     HWND window_ = nullptr;
     bool modal_ = true;
     bool busy_ = false;
+    bool listLengthOwed_ = false; // rows appended that the list-view was not told of yet
     HWND focusBeforeBusy_ = nullptr;
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;

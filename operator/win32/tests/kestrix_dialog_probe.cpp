@@ -8,10 +8,15 @@
 //   click ID | settext ID HEX | gettext ID | enabled ID | visible | pos
 //   rowcount | rows | said | forget | answer 0|1 | choose HEX | escape | enter | close
 //   idle (answers once no step is busy) | sleeps | quit
+//   fill N (the list holds N rows, as if read) | stall (the longest the thread
+//   spent on one message since the last stall, in ms)
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -21,6 +26,7 @@
 #include "probe_commands.h"
 #include "compare_table.h"
 #include "control_ids.h"
+#include "row_texts.h"
 #include "win32_kestrix_dlg.h"
 #include "scripted_win32_toolkit.h"
 #include "win32_text.h"
@@ -138,6 +144,15 @@ public:
         } else if (verb == "close") {
             PostMessageW(window, WM_CLOSE, 0, 0);
             answer("ok");
+        } else if (verb == "fill") {
+            std::size_t count = 0;
+            words >> count;
+            dialog_.controller().clearList();
+            dialog_.controller().showRows(sampleRows(count));
+            answer("ok");
+        } else if (verb == "stall") {
+            answer(std::to_string(longestMs_));
+            longestMs_ = 0;
         } else if (verb == "idle") {
             waitingForIdle_ = true;
         } else if (verb == "quit") {
@@ -147,6 +162,10 @@ public:
         }
         return true;
     }
+
+    // How long the thread spent on one message (not waiting for one): the
+    // longest is how long the dialog was kept from its message loop.
+    void handled(double ms) { longestMs_ = std::max(longestMs_, ms); }
 
     // After each message: an idle that was asked for is answered once no
     // step is busy and nothing is queued for the dialog.
@@ -163,6 +182,19 @@ private:
     CKestrixDlg &dialog_;
     ScriptedWin32Toolkit &toolkit_;
     bool waitingForIdle_ = false;
+    double longestMs_ = 0;
+
+    // Rows as a download of one record over and over would have made them.
+    static std::vector<kestrix::RowTexts> sampleRows(std::size_t count)
+    {
+        TagRecord record;
+        std::memcpy(&record, "999 01234567890120240101080000\x01", sizeof record);
+        std::vector<kestrix::RowTexts> rows;
+        rows.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            rows.push_back(kestrix::rowFromRecord(record, static_cast<std::int32_t>(i) + 1));
+        return rows;
+    }
 };
 
 } // namespace
@@ -190,12 +222,14 @@ int main()
     // nothing else happens is still answered.
     SetTimer(nullptr, 0, 20, nullptr);
     while (running && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        const auto start = std::chrono::steady_clock::now();
         if (const auto command = commandIn(message)) {
             running = probe.run(*command);
         } else if (!IsDialogMessageW(dialog.window(), &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        probe.handled(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         probe.afterMessage();
     }
     dialog.destroy();
