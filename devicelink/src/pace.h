@@ -11,8 +11,10 @@
 // failed is asked once more after that full pause, so a reader served by the
 // fixed design is served here too.
 //
-// How the pause is learned: a first attempt that fails at pause p shows that
-// p is too short; one that succeeds at p shows that p is enough. A failed
+// How the pause is learned: a first attempt that fails at pause p, where the
+// second attempt, after the full pause, is answered, shows that p is too
+// short; one that succeeds at p shows that p is enough. A call that fails
+// both times (a refusal, a fault that recurs) says nothing of the rest. A failed
 // attempt costs far more than a pause a little too long (the read waits out
 // its time, the line its settling, then the call is asked again: about
 // 370 ms for a record), so the pause is found from above. After a failure it
@@ -57,7 +59,8 @@ public:
     Duration pause() const { return pause_; }
     // A first attempt at pause() succeeded.
     void succeeded();
-    // A first attempt at pause() failed; fullPause is the most it may be.
+    // A first attempt at pause() failed and the second, after fullPause,
+    // was answered; fullPause is the most the pause may be.
     void failed(Duration fullPause);
     void reset() { *this = PauseLearner{}; }
 

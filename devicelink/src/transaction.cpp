@@ -149,8 +149,7 @@ bool transact(protocol::Command command, std::span<const std::uint8_t> payload, 
         pace().learner().succeeded();
     if (learning && !attempt.verdict && !port.lineLost()) {
         // Asked once more, after the pause the fixed pace gave the reader,
-        // which serves any reader it served; the pause kept grows.
-        pace().learner().failed(fixedPaceRest(info));
+        // which serves any reader it served.
         const auto failed = attempt.ended;
         lineSettle().waitBeforeRequest();
         std::this_thread::sleep_until(pace().retryAt());
@@ -159,6 +158,11 @@ bool transact(protocol::Command command, std::span<const std::uint8_t> payload, 
         traceLines.transaction(info, request.view(), reply.received(), attempt.verdict,
                                "asked once more, " + std::to_string(paused.count()) +
                                    " ms after the first attempt's read");
+        // Answered after the longer pause: the pause kept was too short. A
+        // call that fails both times (a refusal, a fault that recurs) says
+        // nothing of the reader's rest.
+        if (attempt.verdict)
+            pace().learner().failed(fixedPaceRest(info));
     }
     if (!attempt.verdict && port.lineLost()) {
         // Nothing will pass on this handle again. Closed, every later call

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// What the pace learns from, seen from inside the library against the
+// virtual reader: only a call answered the second time, after the longer
+// pause, shows that the reader needed more rest.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "kestlink.h"
+#include "kestlink/host.h"
+#include "kestsim/fault.h"
+#include "kestsim/sample_records.h"
+#include "kestsim/simulator.h"
+#include "kestsim/virtual_reader.h"
+
+using namespace std::chrono_literals;
+
+TEST(PaceLearning, OnlyACallAnsweredTheSecondTimeLengthensThePause)
+{
+    kestsim::Simulator sim;
+    kestsim::ReaderOptions options;
+    options.records = kestsim::sampleRecords(5);
+    auto &reader = sim.addReader(3, std::move(options));
+    ::setenv("KESTLINK_PORT_DIR", sim.portDirectory().c_str(), 1);
+    ::unsetenv("KESTLINK_PACE");
+    ASSERT_EQ(KX_Connect(), 1);
+    reader.clearRequests();
+
+    TagRecord record;
+    EXPECT_EQ(KX_ReadData(9, &record), 0) << "a record the reader does not hold";
+    EXPECT_EQ(reader.requestCount(), 2u) << "asked once more";
+    EXPECT_EQ(kestlink::learnedPause(), 0us) << "a refusal repeated: the calls after it keep their pace";
+
+    reader.addFault(kestsim::FaultRule{kestsim::FaultKind::Busy, std::nullopt, 1, 1u, 40ms});
+    EXPECT_EQ(KX_ReadData(0, &record), 1) << "refused once as too soon, then answered";
+    EXPECT_GT(kestlink::learnedPause(), 0us);
+
+    KX_Connect();
+    EXPECT_EQ(kestlink::learnedPause(), 0us) << "a reconnect starts over at none";
+    KX_Close();
+}
