@@ -45,12 +45,32 @@ double readMs(const CommandInfo &command, Fault fault)
     return 0.0;
 }
 
+// Whether the reply the fault leaves is whole, so that a read begun at the
+// request ends on it without waiting out the command's wait.
+bool leavesWholeReply(Fault fault)
+{
+    if (!fault)
+        return true;
+    switch (*fault) {
+    case FaultKind::BadChecksum:
+    case FaultKind::BadStatus:
+    case FaultKind::TrailingByte:
+    case FaultKind::Delay:
+    case FaultKind::StrayBytes:
+    case FaultKind::Noise:
+    case FaultKind::Rest:
+    case FaultKind::Busy: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 double expectedCostMs(Command command, Fault fault)
 {
     const auto &c = info(command);
-    const double once = static_cast<double>(c.wait.count()) + readMs(c, fault);
+    const bool waits = !c.replyDriven || !leavesWholeReply(fault);
+    const double once = (waits ? static_cast<double>(c.wait.count()) : 0.0) + readMs(c, fault);
     // A call that fails is asked once more (but not after a hang-up).
     const bool fails = fault && !expectedVerdict(c.rule, fault) && *fault != FaultKind::HangUp;
     return fails ? 2 * once + kSettleMs : once;

@@ -52,9 +52,11 @@ std::vector<FaultRule> faultRules(Fault fault, const CommandInfo &command, Rng &
         return {always(FaultKind::SplitReply, code, between(rng, 30, 150))};
     case FaultKind::Rest:
     case FaultKind::Busy:
-        // A reader that needs up to 45 ms after its reply: within the pause
-        // the library gives the reader before a call's second attempt.
-        return {always(*fault, code, between(rng, 1, 45))};
+        // A reader that needs up to 30 ms after the last byte it sent. The
+        // second attempt of a call comes about 47 ms after the reader's
+        // reply, but a stray byte the call before left (up to 15 ms after
+        // its reply) may be that last byte.
+        return {always(*fault, code, between(rng, 1, 30))};
     default: return {always(*fault, code)};
     }
 }

@@ -6,7 +6,7 @@
 // two up to 15 ms after a reply that is complete just before the read, so
 // that they often land in front of the next reply; noise before the reply; a
 // late reply or the rest of a split one up to 150 ms after the read gave up,
-// into the next call; a reader that needs up to 45 ms of rest after a reply.
+// into the next call; a reader that needs up to 30 ms of rest after a reply.
 // Whatever a fault leaves on the line, the call after it
 // is judged by its own fault alone.
 #pragma once

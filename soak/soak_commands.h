@@ -36,9 +36,10 @@ struct CommandInfo {
     Command command;
     std::string_view name;
     std::uint8_t code;              // the request's command byte, to aim a fault at it
-    std::chrono::milliseconds wait; // the library's fixed wait before its one read
+    std::chrono::milliseconds wait; // the library's fixed wait: the longest its read waits for a reply to begin
     Rule rule;
     std::size_t replyBytes; // the healthy reply's length on the wire
+    bool replyDriven;       // read from the request on (a whole reply ends it) rather than after the wait
 };
 
 std::span<const CommandInfo> commands();
