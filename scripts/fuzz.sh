@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each for
-# the given number of seconds (default 60), starting from a scratch copy of its
+# the given number of seconds (default 60), as many at once as there are cores
+# (each fuzzer is one process on one core), starting from a scratch copy of its
 # committed seeds in fuzz/corpus/ so that those stay as they are. Any finding
 # (crash, broken invariant, sanitizer report, leak, time-out) fails the script;
 # its input is kept in build-fuzz/artifacts/<target>/ and its log in
@@ -37,18 +38,15 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p build-fuzz/logs build-fuzz/artifacts
 
-summaries=()
-failed=0
-for entry in "${targets[@]}"; do
-  read -r target max_len <<<"$entry"
+# fuzz_one TARGET MAX_LEN: runs one target; its summary line goes to
+# $scratch/TARGET.summary, its exit status says whether it found anything.
+fuzz_one() {
+  local target=$1 max_len=$2 artifacts log program status=0 runs cov edges corpus seed result
   cp -r "fuzz/corpus/$target" "$scratch/$target"
   artifacts="build-fuzz/artifacts/$target"
   mkdir -p "$artifacts"
   log="build-fuzz/logs/$target.log"
-
-  echo "== $target: ${seconds} s"
   program=$(program build-fuzz "$target")
-  status=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     "$program" "$scratch/$target" \
       -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
@@ -67,12 +65,30 @@ for entry in "${targets[@]}"; do
     result="ok"
   else
     result="FAILED (exit $status; log $log; inputs in $artifacts/)"
-    failed=1
-    echo "-- last lines of $log:"
-    tail -n 40 "$log"
+    { echo "-- last lines of $log:"; tail -n 40 "$log"; } >"$scratch/$target.tail"
   fi
-  summaries+=("$(printf '%-22s %s executions, %s (of %s edges), %s, seed %s: %s' "$target" \
-    "${runs:-?}" "${cov:-cov: ?}" "${edges:-?}" "${corpus:-corp: ?}" "${seed:-?}" "$result")")
+  printf '%-22s %s executions, %s (of %s edges), %s, seed %s: %s\n' "$target" \
+    "${runs:-?}" "${cov:-cov: ?}" "${edges:-?}" "${corpus:-corp: ?}" "${seed:-?}" "$result" >"$scratch/$target.summary"
+}
+
+cores=$(nproc 2>/dev/null || echo 1)
+for entry in "${targets[@]}"; do
+  read -r target max_len <<<"$entry"
+  # At most one fuzzer a core: each gets its seconds of a whole core.
+  while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do wait -n || true; done
+  echo "== $target: ${seconds} s"
+  fuzz_one "$target" "$max_len" &
+done
+wait
+
+summaries=()
+failed=0
+for entry in "${targets[@]}"; do
+  read -r target _ <<<"$entry"
+  if [ -f "$scratch/$target.tail" ]; then cat "$scratch/$target.tail"; fi
+  summary=$(cat "$scratch/$target.summary" 2>/dev/null || echo "$target: FAILED (it left no summary)")
+  case "$summary" in *": ok") ;; *) failed=1 ;; esac
+  summaries+=("$summary")
 done
 
 echo "== Summary (${seconds} s per target)"

@@ -199,6 +199,7 @@ PROOFS = {
     "kestsim --fault delay=24:read-record --fault stray=4:read-record": Run(serves=True),
     "kestsim --fault rest=40:read-record": Run(serves=True),
     "kestsim --fault rest=40": Run(serves=True),
+    "kestsim --fault rest=MS": Run(serves=True, instead="kestsim --fault rest=8"),
 }
 
 
