@@ -2,7 +2,8 @@
 #include "line_settle.h"
 
 #include <algorithm>
-#include <thread>
+
+#include "steady_wait.h"
 
 namespace kestlink {
 
@@ -16,13 +17,13 @@ void LineSettle::readEnded(bool wholeReply, Clock::time_point when)
 void LineSettle::waitBeforeRequest()
 {
     if (owed_)
-        std::this_thread::sleep_until(until_);
+        sleepUntil(until_);
     owed_ = false;
 }
 
 void LineSettle::waitBeforeConnect()
 {
-    std::this_thread::sleep_until(owed_ ? std::max(until_, lastRead_ + kTrailTime) : lastRead_ + kTrailTime);
+    sleepUntil(owed_ ? std::max(until_, lastRead_ + kTrailTime) : lastRead_ + kTrailTime);
     owed_ = false;
 }
 

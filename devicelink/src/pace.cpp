@@ -25,12 +25,15 @@ const char *paceModeName(PaceMode mode)
     return "learned";
 }
 
-void PauseLearner::succeeded()
+void PauseLearner::succeeded(Duration gap)
 {
     forgiving_ = false;
     ++streak_;
-    if (!enough_ || pause_ < *enough_)
-        enough_ = pause_;
+    // A gap no longer than one that failed proves nothing against that
+    // failure (the reader's reply may have come later this time): it does
+    // not take the pause down to it.
+    if ((!enough_ || gap < *enough_) && (!tooShort_ || gap > *tooShort_))
+        enough_ = gap;
     if (tooShort_ && streak_ >= forgiveAfter_) {
         // Perhaps that failure was the line's, not the reader's: try again.
         pause_ = *tooShort_;
@@ -39,7 +42,9 @@ void PauseLearner::succeeded()
         forgiving_ = true;
         return;
     }
-    if (!tooShort_ || *enough_ - *tooShort_ <= kResolution) {
+    if (!tooShort_)
+        return; // nothing shown too short: the pause stands
+    if (*enough_ - *tooShort_ <= kResolution) {
         pause_ = *enough_; // settled
         return;
     }
@@ -50,19 +55,21 @@ void PauseLearner::succeeded()
     pause_ = next;
 }
 
-void PauseLearner::failed(Duration fullPause)
+void PauseLearner::failed(Duration gap, Duration fullPause)
 {
     if (forgiving_) // it was the reader's: ask less often
         forgiveAfter_ = std::min(2 * forgiveAfter_, kForgiveAfter << 10);
     forgiving_ = false;
     streak_ = 0;
     fullPause = std::max(fullPause, Duration{0});
-    if (!tooShort_ || pause_ > *tooShort_)
-        tooShort_ = pause_;
-    // The call's second attempt goes after the full pause, which served the
-    // reader before; what was enough is not any more.
+    const Duration shown = std::min(gap, pause_);
+    if (!tooShort_ || shown > *tooShort_)
+        tooShort_ = shown;
+    // The call's second attempt went after the full pause and was answered;
+    // what was enough is not any more.
     if (!enough_ || *enough_ <= *tooShort_)
         enough_ = std::max(fullPause, *tooShort_);
+    enough_ = std::min(*enough_, std::max(fullPause, *tooShort_));
     step_ = kResolution;
     if (*enough_ - *tooShort_ <= kResolution)
         pause_ = *enough_;
@@ -92,5 +99,10 @@ PauseLearner::Duration Pace::fullPause() const
 }
 
 Pace::Clock::time_point Pace::nextRequestAt() const { return std::min(lastRead_ + learner_.pause(), fullPauseEnd_); }
+
+PauseLearner::Duration Pace::gapBefore(Clock::time_point now) const
+{
+    return std::chrono::duration_cast<PauseLearner::Duration>(now - lastRead_);
+}
 
 } // namespace kestlink

@@ -57,17 +57,22 @@ public:
     static constexpr unsigned kForgiveAfter = 1000;
 
     Duration pause() const { return pause_; }
-    // A first attempt at pause() succeeded.
-    void succeeded();
-    // A first attempt at pause() failed and the second, after fullPause,
-    // was answered; fullPause is the most the pause may be.
-    void failed(Duration fullPause);
+    // A first attempt succeeded `gap` after the last read: usually pause(),
+    // more when the caller took its time between calls. The gap is what the
+    // reader was shown to need at most.
+    void succeeded(Duration gap);
+    // A first attempt failed `gap` after the last read and the second, after
+    // fullPause, was answered; fullPause is the most the pause may be. Only
+    // as much as pause() is taken to be too short: a longer gap that failed
+    // (after the caller's own pause, say) more likely met a fault on the
+    // line than a reader still busy.
+    void failed(Duration gap, Duration fullPause);
     void reset() { *this = PauseLearner{}; }
 
 private:
     Duration pause_{0};
     std::optional<Duration> tooShort_; // the longest pause a call failed at
-    std::optional<Duration> enough_;   // the shortest pause a call succeeded at
+    std::optional<Duration> enough_;   // the shortest gap a call succeeded after
     Duration step_{kResolution};       // the next step down
     unsigned streak_ = 0;              // calls in a row that succeeded
     unsigned forgiveAfter_ = kForgiveAfter;
@@ -90,6 +95,8 @@ public:
     // When the next request may go out: the learned pause after the last
     // read, but never later than the fixed design would have sent it.
     Clock::time_point nextRequestAt() const;
+    // How long a request going out at `now` comes after the last read.
+    PauseLearner::Duration gapBefore(Clock::time_point now) const;
     // When a failed call's second attempt may go out: the fixed design's
     // own moment.
     Clock::time_point retryAt() const { return fullPauseEnd_; }

@@ -3,11 +3,11 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "link.h"
 #include "reply_locate.h"
+#include "steady_wait.h"
 #include "trace.h"
 
 namespace kestlink {
@@ -73,7 +73,7 @@ Attempt requestAndRead(SerialChannel &port, const protocol::CommandInfo &info, c
     // On the fixed pace the reader is given its fixed time whether or not it
     // answers sooner; a reply-driven read stands for the read after it.
     if (!driven)
-        std::this_thread::sleep_for(info.wait);
+        sleepFor(info.wait);
 
     const bool endEarly = readEnd() == ReadEnd::WholeReply && protocol::mayEndEarly(info.rule);
     const ReplyCompletion completion(protocol::expectedReplySize(info), endEarly);
@@ -88,6 +88,13 @@ Attempt requestAndRead(SerialChannel &port, const protocol::CommandInfo &info, c
     pace().exchangeEnded(attempt.sent, attempt.ended, info.wait);
     attempt.verdict = protocol::judgeReply(info, reply.frame());
     return attempt;
+}
+
+// A duration in milliseconds with one decimal, for the trace.
+std::string msText(PauseLearner::Duration d)
+{
+    const auto tenths = d.count() / 100;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
 // The pause the fixed pace gave the reader after this command's reply: its
@@ -141,28 +148,31 @@ bool transact(protocol::Command command, std::span<const std::uint8_t> payload, 
 
     lineSettle().waitBeforeRequest();
     if (learning)
-        std::this_thread::sleep_until(pace().nextRequestAt());
+        sleepUntil(pace().nextRequestAt());
+    const auto gap = pace().gapBefore(Clock::now());
     Attempt attempt = requestAndRead(port, info, request, driven, reply);
     traceLines.transaction(info, request.view(), reply.received(), attempt.verdict);
 
     if (learning && attempt.verdict)
-        pace().learner().succeeded();
+        pace().learner().succeeded(gap);
     if (learning && !attempt.verdict && !port.lineLost()) {
         // Asked once more, after the pause the fixed pace gave the reader,
         // which serves any reader it served.
         const auto failed = attempt.ended;
         lineSettle().waitBeforeRequest();
-        std::this_thread::sleep_until(pace().retryAt());
+        sleepUntil(pace().retryAt());
         const auto paused = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - failed);
         attempt = requestAndRead(port, info, request, driven, reply);
-        traceLines.transaction(info, request.view(), reply.received(), attempt.verdict,
-                               "asked once more, " + std::to_string(paused.count()) +
-                                   " ms after the first attempt's read");
         // Answered after the longer pause: the pause kept was too short. A
         // call that fails both times (a refusal, a fault that recurs) says
         // nothing of the reader's rest.
         if (attempt.verdict)
-            pace().learner().failed(fixedPaceRest(info));
+            pace().learner().failed(gap, fixedPaceRest(info));
+        traceLines.transaction(info, request.view(), reply.received(), attempt.verdict,
+                               "asked once more, " + std::to_string(paused.count()) +
+                                   " ms after the first attempt's read, which went " + msText(gap) +
+                                   " ms after the read before it; the pause is now " +
+                                   msText(pace().learner().pause()) + " ms");
     }
     if (!attempt.verdict && port.lineLost()) {
         // Nothing will pass on this handle again. Closed, every later call

@@ -3,6 +3,8 @@
 // `need` after its reply fails every request sent after a shorter pause.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "pace.h"
 
 using kestlink::Pace;
@@ -22,20 +24,29 @@ struct Learning {
     int failures;
 };
 
-Learning learn(Duration need, int calls = 200)
+// `calls` calls to a reader that needs `need`; before call i the caller
+// itself takes callerTime(i) beyond the pause (a program that works between
+// its calls, a process that is scheduled late).
+template <typename CallerTime> Learning learn(Duration need, int calls, CallerTime callerTime)
 {
     PauseLearner learner;
     int failures = 0;
     for (int i = 0; i < calls; ++i) {
-        if (learner.pause() >= need) {
-            learner.succeeded();
+        const Duration gap = learner.pause() + callerTime(i);
+        if (gap >= need) {
+            learner.succeeded(gap);
         } else {
             ++failures;
-            learner.failed(kFullPause);
+            learner.failed(gap, kFullPause);
         }
         EXPECT_LE(learner.pause(), kFullPause) << "never past the fixed pace's own pause";
     }
     return {learner.pause(), failures};
+}
+
+Learning learn(Duration need, int calls = 200)
+{
+    return learn(need, calls, [](int) { return Duration{0}; });
 }
 
 } // namespace
@@ -59,20 +70,20 @@ TEST(PauseLearner, SettlesJustAboveWhatTheReaderNeeds)
 TEST(PauseLearner, AFailureAtTheSettledPauseSearchesAgain)
 {
     PauseLearner learner;
-    learner.succeeded();
+    learner.succeeded(300us);
     EXPECT_EQ(learner.pause(), 0us) << "a prompt reader gets no pause";
-    learner.failed(kFullPause); // a fault on the line, once
+    learner.failed(0us, kFullPause); // a fault on the line, once
     EXPECT_GT(learner.pause(), 0us);
     for (int i = 0; i < 20; ++i)
-        learner.succeeded();
+        learner.succeeded(learner.pause());
     EXPECT_LE(learner.pause(), PauseLearner::kResolution) << "and it comes back down";
 
     // The reader got slower than the pause it had settled on.
     for (int i = 0; i < 40; ++i) {
         if (learner.pause() >= 30ms)
-            learner.succeeded();
+            learner.succeeded(learner.pause());
         else
-            learner.failed(kFullPause);
+            learner.failed(learner.pause(), kFullPause);
     }
     EXPECT_GE(learner.pause(), 30ms);
     EXPECT_LE(learner.pause(), 30ms + PauseLearner::kResolution);
@@ -81,10 +92,10 @@ TEST(PauseLearner, AFailureAtTheSettledPauseSearchesAgain)
 TEST(PauseLearner, AFaultOnTheLineCostsAPauseOnlyForAWhile)
 {
     PauseLearner learner;
-    learner.failed(kFullPause); // a prompt reader, and one spoilt reply
+    learner.failed(0us, kFullPause); // a prompt reader, and one spoilt reply
     int calls = 0;
     while (learner.pause() > 0us && calls < 10000) {
-        learner.succeeded();
+        learner.succeeded(learner.pause());
         ++calls;
     }
     EXPECT_EQ(learner.pause(), 0us) << "back to none";
@@ -100,6 +111,31 @@ TEST(PauseLearner, AReaderThatNeedsItsRestIsAskedSoonerSeldom)
     EXPECT_GE(l.settled, 40ms);
     EXPECT_LE(l.settled, 40ms + PauseLearner::kResolution);
     EXPECT_LE(l.failures, 2 + 3);
+}
+
+// A call that went well only because the caller took longer than the pause
+// shows what the reader needed, not that the shorter pause would have done.
+TEST(PauseLearner, ACallerThatTakesItsOwnTimeDoesNotMisleadIt)
+{
+    for (const Duration extra : {Duration{6ms}, Duration{15ms}})
+        for (const int late : {0, 1}) { // every second call, from the first or the second on
+            SCOPED_TRACE(std::to_string(extra.count()) + " us on calls " + std::to_string(late) + ", " +
+                         std::to_string(late + 2) + ", ...");
+            const auto l = learn(40ms, 300, [=](int i) { return i % 2 == late ? extra : Duration{0}; });
+            EXPECT_LE(l.failures, 3);
+            EXPECT_GE(l.settled, 40ms);
+        }
+}
+
+// A first attempt that failed long after the last read (the caller was idle)
+// met a fault, not a reader still busy: it does not teach a long pause.
+TEST(PauseLearner, AFailureAfterAnIdleCallerTeachesNoLongPause)
+{
+    PauseLearner learner;
+    learner.failed(5s, kFullPause);
+    for (int i = 0; i < 20; ++i)
+        learner.succeeded(learner.pause());
+    EXPECT_LE(learner.pause(), PauseLearner::kResolution);
 }
 
 TEST(PauseLearner, AReaderTheFixedPaceServesIsServedAtItsPause)
@@ -121,7 +157,7 @@ TEST(Pace, TheNextRequestWaitsThePauseButNeverPastTheFixedPacesMoment)
     EXPECT_EQ(pace.fullPause(), 46ms);
 
     for (int i = 0; i < 3; ++i)
-        pace.learner().failed(pace.fullPause());
+        pace.learner().failed(pace.learner().pause(), pace.fullPause());
     EXPECT_EQ(pace.nextRequestAt(), pace.retryAt()) << "capped at the fixed pace's moment";
 
     // A reply that came after the wait: the fixed pace read on 20 ms after it.
