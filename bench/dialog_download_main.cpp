@@ -39,7 +39,8 @@ constexpr double kStallGoalMs = 100;
 class BenchToolkit : public Toolkit {
 public:
     void message(const std::string &text, MessageIcon) override { said.push_back(text); }
-    bool askYesNo(const std::string &) override { return false; }
+    bool askYesNo(const std::string &, Answer) override { return false; }
+    Answer askYesNoCancel(const std::string &) override { return Answer::No; }
     std::optional<std::string> saveFileName(const FileDialogOptions &) override { return std::nullopt; }
     std::optional<std::string> openFileName(const FileDialogOptions &) override { return std::nullopt; }
     void beep(int, int) override {}
@@ -154,6 +155,9 @@ int main(int argc, char **argv)
     options.records = kestsim::sampleRecords(records);
     sim.addReader(3, std::move(options));
     ::setenv("KESTLINK_PORT_DIR", sim.portDirectory().c_str(), 1);
+    // A state folder of the run's own: files an operator's session left in
+    // theirs are theirs to be told of, not the benchmark's.
+    ::setenv("XDG_STATE_HOME", sim.portDirectory().c_str(), 1);
 
     BenchToolkit toolkit;
     CKestrixDlg dialog(toolkit);

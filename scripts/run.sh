@@ -182,6 +182,8 @@ xvfb_start "$work" 1024x768 || die "no virtual X server"
 # Qt wants a private runtime directory and warns without one.
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
+# Unsaved rows kept by a session's end go with the rest of this run.
+export XDG_STATE_HOME="$work/state"
 echo "virtual screen $DISPLAY (1024x768)"
 
 start_kestrix
@@ -300,10 +302,19 @@ if [ -n "$check" ]; then
   echo "check: 保存文件 wrote the $records rows of the list"
 fi
 
-# Escape closes the dialog like "关闭软件"; a stuck program is stopped.
+# Escape closes the dialog like "关闭软件"; a stuck program is stopped. The
+# list of a plain run was never saved, so Kestrix first asks whether to save
+# it: Tab moves from 是 to 否. The check saved it: Esc closes at once.
 focus_window "$main"
 press_keys Escape
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
+for _ in $(seq 50); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  if [ -z "$check" ] && new_window; then
+    focus_window "$box"
+    press_keys Tab space
+  fi
+  sleep 0.2
+done
 if kill -0 "$app_pid" 2>/dev/null; then
   [ -n "$check" ] && die "Kestrix did not close on Escape"
   echo "run.sh: Kestrix did not close on Escape; stopping it" >&2

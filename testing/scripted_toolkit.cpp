@@ -13,15 +13,29 @@ void ScriptedToolkit::message(const std::string &text, MessageIcon icon)
     events.push_back("message: " + text);
 }
 
-bool ScriptedToolkit::askYesNo(const std::string &text)
+Answer ScriptedToolkit::takeAnswer(Answer unanswered)
 {
-    questions.push_back(text);
-    events.push_back("question: " + text);
     if (answers.empty())
-        return false;
-    const bool answer = answers.front();
+        return unanswered;
+    const Answer answer = answers.front().answer;
     answers.pop_front();
     return answer;
+}
+
+bool ScriptedToolkit::askYesNo(const std::string &text, Answer byDefault)
+{
+    questions.push_back(text);
+    questionDefaults.push_back(byDefault);
+    events.push_back((byDefault == Answer::No ? "warning question: " : "question: ") + text);
+    return takeAnswer(Answer::No) == Answer::Yes;
+}
+
+Answer ScriptedToolkit::askYesNoCancel(const std::string &text)
+{
+    questions.push_back(text);
+    questionDefaults.push_back(Answer::Yes);
+    events.push_back("question with cancel: " + text);
+    return takeAnswer(Answer::Cancel);
 }
 
 std::optional<std::string> ScriptedToolkit::takeFileChoice(const FileDialogOptions &options)
@@ -120,6 +134,7 @@ void ScriptedToolkit::forget()
 {
     messages.clear();
     questions.clear();
+    questionDefaults.clear();
     fileDialogs.clear();
     beeps.clear();
     events.clear();

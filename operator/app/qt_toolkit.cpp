@@ -56,12 +56,26 @@ void QtToolkit::message(const std::string &text, MessageIcon icon)
     box.exec();
 }
 
-bool QtToolkit::askYesNo(const std::string &text)
+bool QtToolkit::askYesNo(const std::string &text, Answer byDefault)
 {
-    QMessageBox box(QMessageBox::Question, kCaption, QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
-                    owner_);
-    box.setDefaultButton(QMessageBox::Yes);
+    const bool warns = byDefault == Answer::No;
+    QMessageBox box(warns ? QMessageBox::Warning : QMessageBox::Question, kCaption, QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No, owner_);
+    box.setDefaultButton(warns ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+Answer QtToolkit::askYesNoCancel(const std::string &text)
+{
+    QMessageBox box(QMessageBox::Question, kCaption, QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner_);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel; // Esc, the close button, the session's end
+    }
 }
 
 std::optional<std::string> QtToolkit::saveFileName(const FileDialogOptions &options)

@@ -18,7 +18,8 @@ public:
     void setOwner(QWidget *owner) { owner_ = owner; }
 
     void message(const std::string &text, MessageIcon icon) override;
-    bool askYesNo(const std::string &text) override;
+    bool askYesNo(const std::string &text, Answer byDefault) override;
+    Answer askYesNoCancel(const std::string &text) override;
     std::optional<std::string> saveFileName(const FileDialogOptions &options) override;
     std::optional<std::string> openFileName(const FileDialogOptions &options) override;
     void beep(int frequencyHz, int durationMs) override;

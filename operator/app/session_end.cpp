@@ -5,6 +5,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <csignal>
+#include <utility>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,7 +25,8 @@ void onSignal(int)
 
 } // namespace
 
-SessionEnd::SessionEnd(QObject *parent) : QObject(parent)
+SessionEnd::SessionEnd(std::function<void()> beforeExit, QObject *parent)
+    : QObject(parent), beforeExit_(std::move(beforeExit))
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
         notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
@@ -52,6 +54,11 @@ SessionEnd::~SessionEnd()
 
 // exit, not quit: quit would first ask the windows to close, and the dialog
 // refuses while a download runs.
-void SessionEnd::end() { QCoreApplication::exit(0); }
+void SessionEnd::end()
+{
+    if (auto before = std::exchange(beforeExit_, nullptr))
+        before();
+    QCoreApplication::exit(0);
+}
 
 } // namespace kestrix

@@ -80,7 +80,8 @@ int runCommandLine(int argc, char **argv)
     clock->callback([&] { action = [&] { return runSetClock(common, time); }; });
 
     bool yes = false;
-    CLI::App *erase = subcommand(app, "erase", "erase the reader's records, after asking", common);
+    CLI::App *erase =
+        subcommand(app, "erase", "erase the reader's records, after asking (saying how many it holds)", common);
     erase->add_flag("-y,--yes", yes, "do not ask (needed when standard input is not a terminal)");
     erase->callback([&] { action = [&] { return runErase(common, yes); }; });
 

@@ -150,9 +150,10 @@ INT_PTR CKestrixDlg::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_QUERYENDSESSION: SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE); return TRUE;
     case WM_ENDSESSION:
-        // The session ends: a download stops after the transaction in hand.
+        // The session ends: a download stops after the transaction in hand,
+        // and the rows in no file go where the next start finds them.
         if (wParam && controller_)
-            controller_->shutdown();
+            controller_->endSession();
         return TRUE;
     case WM_DESTROY:
         controller_.reset();

@@ -51,9 +51,19 @@ void Win32Toolkit::message(const std::string &text, MessageIcon icon)
     MessageBoxW(owner_, toWide(text).c_str(), kCaption, MB_OK | boxIcon(icon));
 }
 
-bool Win32Toolkit::askYesNo(const std::string &text)
+bool Win32Toolkit::askYesNo(const std::string &text, Answer byDefault)
 {
-    return MessageBoxW(owner_, toWide(text).c_str(), kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    const UINT style = byDefault == Answer::No ? MB_ICONWARNING | MB_DEFBUTTON2 : MB_ICONQUESTION | MB_DEFBUTTON1;
+    return MessageBoxW(owner_, toWide(text).c_str(), kCaption, MB_YESNO | style) == IDYES;
+}
+
+Answer Win32Toolkit::askYesNoCancel(const std::string &text)
+{
+    switch (MessageBoxW(owner_, toWide(text).c_str(), kCaption, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1)) {
+    case IDYES: return Answer::Yes;
+    case IDNO: return Answer::No;
+    default: return Answer::Cancel; // Esc, the close button, or no box at all
+    }
 }
 
 std::optional<std::string> Win32Toolkit::fileName(const FileDialogOptions &options, bool save)

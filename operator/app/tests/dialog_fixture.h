@@ -24,6 +24,7 @@
 #include "kestsim/virtual_reader.h"
 #include "record_list_model.h"
 #include "kestrix_testing/scripted_toolkit.h"
+#include "kestrix_testing/test_files.h"
 
 namespace kestrix {
 
@@ -43,6 +44,8 @@ protected:
     {
         KX_Close();
         ::setenv("KESTLINK_PORT_DIR", sim.portDirectory().c_str(), 1);
+        // Where the end of a session keeps unsaved rows: never the user's.
+        ::setenv("XDG_STATE_HOME", stateHome.path().c_str(), 1);
         dialog = std::make_unique<CKestrixDlg>(toolkit);
         dialog->compareTable().count = 0;
         dialog->show();
@@ -52,6 +55,7 @@ protected:
         dialog.reset();
         KX_Close();
         ::unsetenv("KESTLINK_PORT_DIR");
+        ::unsetenv("XDG_STATE_HOME");
     }
 
     kestsim::VirtualReader &addReader(std::size_t records, int com = 3)
@@ -107,6 +111,7 @@ protected:
     QString cell(int row, int column) const { return dialog->recordList().displayText(row, column); }
     int rows() const { return dialog->recordList().rowCount(); }
 
+    test::TempDir stateHome;
     kestsim::Simulator sim;
     QtScriptedToolkit toolkit;
     std::unique_ptr<CKestrixDlg> dialog;

@@ -3,6 +3,8 @@
 // buttons go dead while the reader works, so a click or a key meanwhile is
 // dropped; Esc and the close box stop a download and leave the window open;
 // 关闭软件 and Enter check the fields; the table follows the steps' rows.
+#include <algorithm>
+
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -92,8 +94,11 @@ TEST_F(DialogTest, EscapeStopsADownloadAndTheWindowStays)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_LT(rows(), 300);
     EXPECT_EQ(toolkit.texts(), std::vector<std::string>{"读取已停止，共读取 " + std::to_string(rows()) + " 条记录 !"});
-    // Idle, Esc closes as it always did.
+    // Idle, Esc closes as it always did, once the rows read are saved or
+    // dropped: 否 drops them.
+    toolkit.answers = {Answer::No};
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_EQ(toolkit.questions.back(), "列表中有 " + std::to_string(rows()) + " 条记录尚未保存，是否保存？");
     EXPECT_FALSE(dialog->isVisible());
 }
 
@@ -107,9 +112,46 @@ TEST_F(DialogTest, TheCloseBoxStopsADownloadAndClosesWhenIdle)
     EXPECT_TRUE(dialog->isVisible()) << "the close box during a download stops it";
     EXPECT_EQ(toolkit.texts().size(), 1u);
     type(IDC_SINGLE_NUMBER, "0"); // the close box does not check the fields
+    // The rows read are in no file: 取消 keeps the window, 否 closes it.
+    toolkit.answers = {Answer::Cancel, Answer::No};
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible());
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(toolkit.texts().size(), 1u);
+    EXPECT_EQ(toolkit.questions.size(), 2u);
+}
+
+TEST_F(DialogTest, EraseWarnsAndClosingAsksWhileRowsAreInNoFile)
+{
+    auto &reader = connectedReader(5);
+    click(IDC_READ_ALL);
+    settle();
+    ASSERT_EQ(rows(), 5);
+
+    // 删除数据: the warning, Enter on it (No), nothing erased.
+    toolkit.forget();
+    click(IDC_DELETE_ALL);
+    settle();
+    EXPECT_EQ(toolkit.events,
+              std::vector<std::string>{"warning question: Delete all data ?\n列表中有 5 条记录尚未保存。"});
+    EXPECT_EQ(reader.records().size(), 5u);
+    EXPECT_TRUE(dialog->button(IDC_DELETE_ALL)->isEnabled());
+
+    // Enter in an edit: 关闭软件 asks; 是 saves, and the window closes.
+    test::TempDir files;
+    const std::string file = files.file("shift.csv");
+    toolkit.forget();
+    toolkit.answers = {Answer::Yes};
+    toolkit.fileChoices = {file};
+    dialog->activateWindow();
+    dialog->edit(IDC_RANGE_START)->setFocus();
+    QTest::keyClick(dialog->edit(IDC_RANGE_START), Qt::Key_Return);
+    EXPECT_EQ(toolkit.events,
+              (std::vector<std::string>{"question with cancel: 列表中有 5 条记录尚未保存，是否保存？", "file dialog"}));
+    EXPECT_FALSE(dialog->isVisible());
+    const std::string saved = test::readFile(file);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 6) << "the header and the 5 rows";
 }
 
 TEST_F(DialogTest, TheCloseButtonChecksTheFieldsFirst)

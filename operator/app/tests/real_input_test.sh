@@ -5,9 +5,11 @@
 #   1. a second click on 读取数据 during a download is dropped: the reader is
 #      asked for every record once, not twice;
 #   2. Esc during a download stops it: fewer records are read, a message box
-#      comes up, the window stays; Esc afterwards closes the program;
+#      comes up, the window stays; Esc afterwards closes the program, and
+#      asks first whether to save the rows read, which 否 answers;
 #   3. SIGTERM during a download (the desktop session ending) ends the program
-#      with status 0, and the reader is asked for nothing more.
+#      with status 0, and the reader is asked for nothing more; the rows read
+#      are in a file in the state folder, which the next start names.
 #
 #   real_input_test.sh KESTSIM KESTRIX
 set -euo pipefail
@@ -38,6 +40,8 @@ xvfb_start "$work" 1024x768 || fail "no X server"
 pids+=("$XVFB_PID")
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
+# Where the session's end keeps unsaved rows: this test's, not the user's.
+export XDG_STATE_HOME="$work/state"
 
 # A reader that takes 15 ms for each record, so that a download lasts long
 # enough (over 2 s) for the keys and clicks made in the middle of it.
@@ -112,10 +116,16 @@ sleep 1
 kill -0 "$app" || fail "Kestrix ended on Esc during a download"
 xdotool search --onlyvisible --pid "$app" --name '^Kestrix$' >/dev/null || fail "the window went"
 echo "ok: Esc stopped the download after $got of $records records; the window stayed"
+# The rows read are in no file: Esc asks first. Tab moves from 是 to 否.
 focus "$main"
 press Escape
-wait_for 10 "Kestrix to close on Esc" gone
+wait_for 20 "the question whether to save the rows" box_up
+kill -0 "$app" || fail "Kestrix closed on Esc without asking about the unsaved rows"
+focus "$(others | head -n 1)"
+press Tab space
+wait_for 10 "Kestrix to close on 否" gone
 wait "$app" || fail "Kestrix closed with a failure status"
+echo "ok: Esc with unsaved rows asked first; 否 closed Kestrix"
 
 # --- 3. the session ends during a download -----------------------------------
 start_kestrix
@@ -132,3 +142,19 @@ got=$(reads)
 sleep 1
 [ "$(reads)" -eq "$got" ] || fail "the reader was still asked after the program ended"
 echo "ok: SIGTERM during a download ended Kestrix cleanly"
+
+# --- 4. the rows read then are in a file, which the next start names ---------
+rescued=$(ls "$XDG_STATE_HOME"/kestrix/unsaved-*.csv 2>/dev/null | head -n 1)
+[ -n "$rescued" ] || fail "SIGTERM left no file of the unsaved rows in $XDG_STATE_HOME/kestrix"
+header=$(head -n 1 "$rescued" | iconv -f GBK -t UTF-8)
+[ "$header" = "序号,卡号,时间,标记 " ] || fail "the rows' file starts with: $header"
+lines=$(wc -l <"$rescued")
+[ "$lines" -gt 10 ] && [ "$lines" -le $((got + 1)) ] || fail "the rows' file holds $lines lines after $got reads"
+start_kestrix
+wait_for 20 "the message naming the rows' file" box_up
+dismiss_box
+[ ! -e "$XDG_STATE_HOME/kestrix/unsaved-files-to-tell.txt" ] || fail "the file is still to be told after the start"
+focus "$main"
+press Escape
+wait_for 10 "Kestrix to close on Esc" gone
+echo "ok: the $((lines - 1)) rows read were in $(basename "$rescued"), which the next start named"

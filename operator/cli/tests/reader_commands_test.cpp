@@ -52,13 +52,20 @@ TEST_F(ReaderCommandsTest, EraseAsksOnATerminal)
     };
     for (const auto &a : answers) {
         Tool tool({"erase"}, terminal);
-        ASSERT_TRUE(tool.waitForError("Delete all data ? [y/N] ")) << tool.errors();
+        ASSERT_TRUE(tool.waitForError("Delete all data ? (the reader holds 6 records) [y/N] ")) << tool.errors();
         tool.type(a.answer);
         EXPECT_EQ(tool.wait(), 0) << tool.errors();
         EXPECT_NE(tool.errors().find(a.said), std::string::npos) << tool.errors();
         EXPECT_EQ(reader.records().size(), a.recordsLeft);
     }
     reader.setRecords(kestsim::sampleRecords(3));
+    // Nobody to ask: refused, saying what would have gone.
+    const ToolResult refused = runTool({"erase"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("the reader holds 3 records; standard input is not a terminal: give --yes"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(reader.records().size(), 3u);
     EXPECT_EQ(runTool({"erase", "--yes"}).status, 0);
     EXPECT_TRUE(reader.records().empty());
 }

@@ -192,6 +192,9 @@ if [ -n "$kestrix" ]; then
   [ -z "$XVFB_PID" ] || pids+=("$XVFB_PID")
   mkdir -m 700 "$work/runtime"
   export XDG_RUNTIME_DIR=$work/runtime
+  # Its rows are never saved: stopped at the end, it keeps them in a file of
+  # this test's, not in the user's state folder.
+  export XDG_STATE_HOME=$work/state
   "$kestrix" 2>"$work/kestrix.err" &
   app=$!
   pids+=($app)

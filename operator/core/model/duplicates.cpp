@@ -8,7 +8,7 @@
 
 namespace kestrix {
 
-std::vector<RowTexts> withoutDuplicateCards(const std::vector<RowTexts> &rows)
+std::vector<std::size_t> rowsKeptWithoutDuplicates(const std::vector<RowTexts> &rows)
 {
     // A row stays when no later row has its card number, so walking from the
     // end, a row stays exactly when its card is seen for the first time. One
@@ -17,14 +17,22 @@ std::vector<RowTexts> withoutDuplicateCards(const std::vector<RowTexts> &rows)
     // outlive the set.
     std::unordered_set<std::string_view> seen;
     seen.reserve(rows.size());
-    std::vector<RowTexts> kept;
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        if (seen.insert(row->cardNumber).second)
-            kept.push_back(*row);
+    std::vector<std::size_t> kept;
+    for (std::size_t i = rows.size(); i-- > 0;) {
+        if (seen.insert(rows[i].cardNumber).second)
+            kept.push_back(i);
     }
     std::reverse(kept.begin(), kept.end());
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        kept[i].sequence = sequenceText(static_cast<std::int32_t>(i + 1));
+    return kept;
+}
+
+std::vector<RowTexts> withoutDuplicateCards(const std::vector<RowTexts> &rows)
+{
+    std::vector<RowTexts> kept;
+    for (const std::size_t at : rowsKeptWithoutDuplicates(rows)) {
+        kept.push_back(rows[at]);
+        kept.back().sequence = sequenceText(static_cast<std::int32_t>(kept.size()));
+    }
     return kept;
 }
 

@@ -27,10 +27,21 @@ inline constexpr const char *kReadLost =
 
 inline constexpr const char *kSetTimeFailed = "设置时间失败 !";
 inline constexpr const char *kDeleteAllQuestion = "Delete all data ?";
+// Lines the erase question gains when the reader holds the last copy of
+// records: rows of the list in no file (%1), or more records on the reader
+// (%1) than the list has rows (%2).
+inline constexpr const char *kDeleteAllUnsavedRows = "列表中有 %1 条记录尚未保存。";
+inline constexpr const char *kDeleteAllReaderHoldsMore = "读卡器上有 %1 条记录，列表中只有 %2 条。";
 inline constexpr const char *kDeleteAllDone = "删除所有数据成功 !";
 inline constexpr const char *kDeleteAllFailed = "删除所有数据失败 !";
 
 inline constexpr const char *kFileSaved = "文件保存成功 !";
+// Closing with %1 rows in no file.
+inline constexpr const char *kSaveBeforeClosing = "列表中有 %1 条记录尚未保存，是否保存？";
+// At start, when the end of the last desktop session wrote the list's
+// unsaved rows (%1 of them) to a file (%2).
+inline constexpr const char *kRowsKeptAtSessionEnd =
+    "上次退出时（桌面会话结束），列表中有 %1 条记录尚未保存，已写入文件：\n%2\n请打开该文件，或将其另存到别处。";
 
 inline constexpr const char *kCompareFileTooLarge = "file > 64KB!";
 inline constexpr const char *kCompareOver1000 = "数据条数大于 1000!";

@@ -16,6 +16,9 @@ namespace kestrix {
 
 enum class MessageIcon { None, Information, Warning };
 
+// The buttons of a question: 是, 否 and 取消.
+enum class Answer { Yes, No, Cancel };
+
 struct FileDialogOptions {
     std::vector<std::string> filters; // "Microsoft Excel(*.csv)", "All Files(*.*)"
     std::string defaultSuffix;        // appended when the name typed has none
@@ -32,8 +35,13 @@ public:
 
     // A message box with the program's name as caption and an OK button.
     virtual void message(const std::string &text, MessageIcon icon = MessageIcon::None) = 0;
-    // A Yes/No question; true for Yes.
-    virtual bool askYesNo(const std::string &text) = 0;
+    // A Yes/No question; true for Yes. The button Enter presses is
+    // `byDefault` (Yes or No); a question whose default is No warns, with
+    // the warning icon, that Yes throws something away.
+    virtual bool askYesNo(const std::string &text, Answer byDefault) = 0;
+    // A question with Yes (the default), No and Cancel; Esc and the box's
+    // close button answer Cancel.
+    virtual Answer askYesNoCancel(const std::string &text) = 0;
     virtual std::optional<std::string> saveFileName(const FileDialogOptions &options) = 0;
     virtual std::optional<std::string> openFileName(const FileDialogOptions &options) = 0;
     virtual void beep(int frequencyHz, int durationMs) = 0;

@@ -42,7 +42,7 @@ void KestrixController::downloadCompareList()
 
 void KestrixController::deleteCompareList()
 {
-    if (busy_ || !toolkit_.askYesNo(text::kDeleteCompareQuestion))
+    if (busy_ || !toolkit_.askYesNo(text::kDeleteCompareQuestion, Answer::Yes))
         return;
     work([this]() -> Step {
         const bool erased = KX_DeleteCmpData() == 1;

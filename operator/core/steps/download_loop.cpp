@@ -3,6 +3,7 @@
 #include <string>
 
 #include "download.h"
+#include "filled_in.h"
 
 namespace kestrix {
 
@@ -23,12 +24,6 @@ DownloadOutcome runDownloadLoop(const DownloadPlan &plan, const std::atomic<bool
     return {DownloadEnd::Done, plan.count};
 }
 
-std::string withCount(const char *format, std::size_t count)
-{
-    std::string text = format;
-    if (const auto at = text.find("%1"); at != std::string::npos)
-        text.replace(at, 2, std::to_string(count));
-    return text;
-}
+std::string withCount(const char *format, std::size_t count) { return filledIn(format, {std::to_string(count)}); }
 
 } // namespace kestrix

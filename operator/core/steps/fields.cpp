@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "filled_in.h"
 #include "messages.h"
 
 namespace kestrix {
@@ -14,21 +15,6 @@ namespace {
 constexpr int kMaxKeyLength = 15;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-// Replaces %1, %2 in order.
-std::string withNumbers(const char *format, std::initializer_list<int> numbers)
-{
-    std::string text = format;
-    int index = 1;
-    for (int n : numbers) {
-        // Appended, not "%" + ...: GCC 12 at -O3 misreads that as an overlapping copy (-Wrestrict).
-        std::string mark = "%";
-        mark += std::to_string(index++);
-        if (const auto at = text.find(mark); at != std::string::npos)
-            text.replace(at, mark.size(), std::to_string(n));
-    }
-    return text;
-}
 
 // Characters, not bytes: the continuation bytes of UTF-8 do not count.
 std::size_t characterCount(const std::string &text)
@@ -62,10 +48,10 @@ std::string integerMessage() { return text::kEnterInteger; }
 
 std::string rangeMessage(int minimum, int maximum)
 {
-    return withNumbers(text::kEnterIntegerBetween, {minimum, maximum});
+    return filledIn(text::kEnterIntegerBetween, {std::to_string(minimum), std::to_string(maximum)});
 }
 
-std::string lengthMessage(int maximum) { return withNumbers(text::kEnterAtMostChars, {maximum}); }
+std::string lengthMessage(int maximum) { return filledIn(text::kEnterAtMostChars, {std::to_string(maximum)}); }
 
 bool fetchFields(View &view, Toolkit &toolkit, DialogFields &fields)
 {

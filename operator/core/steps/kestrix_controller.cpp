@@ -4,9 +4,12 @@
 // buttons.
 #include "kestrix_controller.h"
 
+#include <string>
 #include <utility>
 
 #include "connect_report.h"
+#include "filled_in.h"
+#include "rescue_file.h"
 #include "control_ids.h"
 #include "kestlink.h"
 #include "messages.h"
@@ -18,6 +21,9 @@ KestrixController::KestrixController(View &view, Toolkit &toolkit, CompareTable 
 {
     worker_.emplace();
     showFields(view_, fields_);
+    // Once the window is up: where the end of the last session put the rows
+    // it could not ask about.
+    post([this] { tellRescuedRows(); });
 }
 
 KestrixController::~KestrixController() { shutdown(); }
@@ -83,7 +89,7 @@ void KestrixController::escape()
 {
     if (downloading_)
         stopRequested_ = true;
-    else if (!busy_)
+    else if (!busy_ && unsavedRowsLetClose())
         view_.closeDialog();
 }
 
@@ -92,6 +98,41 @@ void KestrixController::shutdown()
     stopRequested_ = true;
     worker_.reset(); // the transaction in hand ends; nothing queued after it runs
     alive_.reset();  // nor anything it posted
+}
+
+void KestrixController::endSession()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    shutdown();
+    // Nobody is left to ask: the rows in no file go where the next start
+    // finds them.
+    if (records_.unsavedCount() > 0)
+        rescueRows(rescueFolder(), records_.unsavedRows(), toolkit_.localTime());
+}
+
+bool KestrixController::unsavedRowsLetClose()
+{
+    const std::size_t unsaved = records_.unsavedCount();
+    if (unsaved == 0 || ended_)
+        return !ended_;
+    // One question at a time: a second way out meanwhile is the same one.
+    if (askingToClose_)
+        return false;
+    askingToClose_ = true;
+    const Answer answer = toolkit_.askYesNoCancel(filledIn(text::kSaveBeforeClosing, {std::to_string(unsaved)}));
+    bool close = answer == Answer::No;
+    if (answer == Answer::Yes && !ended_)
+        close = saveListToChosenFile(); // a failed or cancelled save keeps the window
+    askingToClose_ = false;
+    return close && !ended_;
+}
+
+void KestrixController::tellRescuedRows()
+{
+    for (const RescuedRows &rescued : takeRescueNotes(rescueFolder()))
+        say(filledIn(text::kRowsKeptAtSessionEnd, {std::to_string(rescued.rows), rescued.file}), MessageIcon::Warning);
 }
 
 void KestrixController::press(int controlId)
@@ -121,7 +162,7 @@ void KestrixController::press(int controlId)
 
 void KestrixController::closeChecked()
 {
-    if (!busy_ && fetch())
+    if (!busy_ && fetch() && unsavedRowsLetClose())
         view_.closeDialog();
 }
 

@@ -57,11 +57,18 @@ public:
 
     // Esc and the window's close box: a download stops after the record in
     // hand, and says so; otherwise the dialog closes, without the checks of
-    // 关闭软件. While another transaction runs they do nothing.
+    // 关闭软件. While another transaction runs they do nothing. Every way out
+    // first asks about rows that are in no file: save them (the dialog
+    // closes once they are saved), drop them, or stay.
     void escape();
-    // The desktop session ends: a download stops after the transaction in
-    // hand, which is waited for; nothing more is shown.
+    // Stops the work: a download ends after the transaction in hand, which
+    // is waited for; nothing more is shown.
     void shutdown();
+    // The desktop session ends (a logout, SIGTERM): nobody can be asked, so
+    // after shutdown() the rows in no file are written to a file in the
+    // user's state folder (rescue_file.h), which the next start names.
+    // Nothing the steps would still do afterwards happens.
+    void endSession();
 
     // Rows put in the list without the reader, as if downloaded: for
     // measuring the dialog with a long list already in it.
@@ -87,6 +94,13 @@ private:
     void runDownload(DownloadPlan download);
     void say(const std::string &text, MessageIcon icon = MessageIcon::None);
     bool fetch();
+    // Asks for a file and appends the list to it; true once saved, and the
+    // rows are then in a file. A failure has said why.
+    bool saveListToChosenFile();
+    // Whether a way out may close the dialog: nothing unsaved, or the
+    // operator saved it or chose to drop it.
+    bool unsavedRowsLetClose();
+    void tellRescuedRows();
     void appendRow(RowTexts row);
     // Asks the reader for its count on the worker; then, on the
     // user-interface thread, `then` with what came.
@@ -104,6 +118,8 @@ private:
     bool busy_ = false;
     bool downloading_ = false;
     bool continued_ = false; // the step in hand started more work
+    bool askingToClose_ = false;
+    bool ended_ = false; // the desktop session ended
     std::atomic<bool> stopRequested_{false};
     // Tasks posted back check this first: once the controller is gone, what
     // is still queued for it does nothing.

@@ -144,6 +144,15 @@ protected:
     int barPosition() { return std::stoi(probe->call("pos")); }
     int rowCount() { return std::stoi(probe->call("rowcount")); }
 
+    std::vector<std::string> events()
+    {
+        auto all = words(probe->call("events"));
+        std::vector<std::string> texts;
+        for (std::size_t i = 1; i < all.size(); ++i)
+            texts.push_back(unhex(all[i]));
+        return texts;
+    }
+
     std::vector<std::string> said()
     {
         auto all = words(probe->call("said"));
@@ -390,12 +399,54 @@ TEST_F(WindowsDialogTest, EscapeAndTheCloseBoxStopADownload)
         EXPECT_EQ(reader.requestCount(), static_cast<std::size_t>(rows) + 1) << "the count, then each row read";
         EXPECT_TRUE(enabled(IDC_READ_ALL));
 
-        // Idle, the same key closes the dialog.
+        // Idle, the same key closes the dialog, once the rows read are saved
+        // or dropped: asked, 否 drops them.
+        forget();
+        ok("answer 0");
         ok(stop);
         settle();
+        EXPECT_EQ(events(), std::vector<std::string>{"question with cancel 列表中有 " + std::to_string(rows) +
+                                                     " 条记录尚未保存，是否保存？"});
         EXPECT_FALSE(visible());
         sim.removeReader(3);
     }
+}
+
+// The erase warns while the list holds rows in no file, and Enter (which
+// presses 关闭软件) asks whether to save them; 取消 stays, 是 saves and closes.
+TEST_F(WindowsDialogTest, EraseWarnsAndClosingAsksWhileRowsAreInNoFile)
+{
+    auto &reader = connectedReader(kestsim::sampleRecords(5));
+    click(IDC_READ_ALL);
+    settle();
+    forget();
+    click(IDC_DELETE_ALL); // unanswered: No, as Enter would on the real box
+    settle();
+    EXPECT_EQ(events(), std::vector<std::string>{"warning question Delete all data ?\n列表中有 5 条记录尚未保存。"});
+    EXPECT_EQ(reader.records().size(), 5u);
+
+    // A record number typed, then Enter in its box.
+    const std::string question = "question with cancel 列表中有 5 条记录尚未保存，是否保存？";
+    type(IDC_SINGLE_NUMBER, "3");
+    ok("focuson " + std::to_string(IDC_SINGLE_NUMBER));
+    forget();
+    ok("answer c");
+    ok("enter");
+    settle();
+    EXPECT_EQ(events(), std::vector<std::string>{question});
+    EXPECT_TRUE(visible()) << "取消 stays";
+
+    const fs::path saved = scratch / "shift.csv";
+    forget();
+    ok("answer 1");
+    choose(saved);
+    ok("enter");
+    settle();
+    EXPECT_EQ(events(), (std::vector<std::string>{question, "file dialog"}));
+    EXPECT_FALSE(visible()) << "saved, then closed";
+    const fs::path expected = scratch / "linux.csv";
+    ASSERT_TRUE(appendRowsToCsv(expected.string(), rowsOf(kestsim::sampleRecords(5))).saved);
+    EXPECT_EQ(hex(readFile(saved)), hex(readFile(expected)));
 }
 
 } // namespace

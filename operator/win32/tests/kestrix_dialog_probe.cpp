@@ -5,8 +5,8 @@
 // under Wine and send it one command a line on standard input; each gets
 // one answer line on standard output. Texts travel as UTF-8 in hex.
 //
-//   click ID | settext ID HEX | gettext ID | enabled ID | visible | pos
-//   rowcount | rows | said | forget | answer 0|1 | choose HEX | escape | enter | close
+//   click ID | settext ID HEX | gettext ID | enabled ID | visible | pos | focus | focuson ID
+//   rowcount | rows | said | forget | answer 0|1|c | choose HEX | escape | enter | close
 //   idle (answers once no step is busy) | sleeps | quit
 //   fill N (the list holds N rows, as if read) | stall (the longest the thread
 //   spent on one message since the last stall, in ms)
@@ -84,6 +84,11 @@ public:
             answer(IsWindowEnabled(GetDlgItem(window, id)) ? "1" : "0");
         } else if (verb == "visible") {
             answer(IsWindowVisible(window) ? "1" : "0");
+        } else if (verb == "focuson") {
+            // As a click into the control or Tab to it does.
+            words >> id;
+            SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window, id)), TRUE);
+            answer("ok");
         } else if (verb == "focus") {
             answer(std::to_string(GetDlgCtrlID(GetFocus())));
         } else if (verb == "pos") {
@@ -124,9 +129,12 @@ public:
             toolkit_.events.clear();
             answer("ok");
         } else if (verb == "answer") {
-            int yes = 0;
-            words >> yes;
-            toolkit_.answers.push_back(yes != 0);
+            // 1 Yes, 0 No, c Cancel
+            std::string reply;
+            words >> reply;
+            toolkit_.answers.push_back(reply == "1"   ? kestrix::Answer::Yes
+                                       : reply == "c" ? kestrix::Answer::Cancel
+                                                      : kestrix::Answer::No);
             answer("ok");
         } else if (verb == "choose") {
             std::string name;

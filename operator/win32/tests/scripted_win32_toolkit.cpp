@@ -9,14 +9,25 @@ void ScriptedWin32Toolkit::message(const std::string &text, MessageIcon)
     events.push_back("message " + text);
 }
 
-bool ScriptedWin32Toolkit::askYesNo(const std::string &text)
+Answer ScriptedWin32Toolkit::take(Answer unanswered)
 {
-    events.push_back("question " + text);
     if (answers.empty())
-        return false;
-    const bool answer = answers.front();
+        return unanswered;
+    const Answer answer = answers.front();
     answers.pop_front();
     return answer;
+}
+
+bool ScriptedWin32Toolkit::askYesNo(const std::string &text, Answer byDefault)
+{
+    events.push_back((byDefault == Answer::No ? "warning question " : "question ") + text);
+    return take(Answer::No) == Answer::Yes;
+}
+
+Answer ScriptedWin32Toolkit::askYesNoCancel(const std::string &text)
+{
+    events.push_back("question with cancel " + text);
+    return take(Answer::Cancel);
 }
 
 std::optional<std::string> ScriptedWin32Toolkit::choice()

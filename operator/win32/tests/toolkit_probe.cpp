@@ -9,13 +9,16 @@
 //
 //   message HEX [none|information|warning]  -> CAPTION TEXT ICON BUTTONS OWNED
 //   ask HEX 0|1                             -> 0|1 CAPTION TEXT ICON BUTTONS OWNED
+//   keyask HEX yes|no return|escape         -> yes|no DEFAULT CAPTION TEXT ICON BUTTONS OWNED
+//   keyask3 HEX - return|escape             -> yes|no|cancel DEFAULT CAPTION TEXT ICON BUTTONS OWNED
 //   save NAME|- [yes|no]  (the list's dialog: replace an existing file? yes|no)
 //   open NAME|-           (the comparison list's dialog)
 //                         -> RESULT|none FILTERS LISTING PROMPTS OWNED
 //   cd HEX | post N | dropped | time | sleep MS | beep | quit
 //
 // ICON is none, information, warning, question or other; BUTTONS the ids of
-// the box's buttons; OWNED 1 when the box belongs to the toolkit's owner.
+// the box's buttons; OWNED 1 when the box belongs to the toolkit's owner;
+// DEFAULT the id of the button Return presses, 0 for none.
 // FILTERS are the file dialog's file types as it lists them, LISTING the
 // names its folder view shows, PROMPTS the texts of the boxes the dialog
 // raised over itself after its OK (a question whether to replace a file).
@@ -176,13 +179,11 @@ struct BoxSeen {
     }
 };
 
-// Finds the box, reads it and presses the button.
-BoxSeen answerBox(HWND owner, int button)
+// Reads the box, then answers it; a box that stays is pressed OK (or its
+// first button), so that none is left behind whatever the toolkit made of it.
+template <typename Press> BoxSeen answerBoxWith(HWND owner, HWND box, Press answerIt, int button = IDOK)
 {
     BoxSeen seen;
-    HWND box = awaitDialog(nullptr);
-    if (box == nullptr)
-        return seen;
     seen.caption = windowText(box);
     wchar_t text[1024] = {};
     GetDlgItemTextW(box, kMessageText, text, static_cast<int>(std::size(text)));
@@ -190,12 +191,52 @@ BoxSeen answerBox(HWND owner, int button)
     seen.icon = iconOf(box);
     seen.buttons = buttonsOf(box);
     seen.owned = GetWindow(box, GW_OWNER) == owner;
-    // The box is not left behind whatever the toolkit made of it.
+    answerIt();
+    if (!awaitGone(box)) {
+        if (GetDlgItem(box, button) == nullptr)
+            button = GetDlgCtrlID(GetWindow(box, GW_CHILD));
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    }
+    return seen;
+}
+
+// Finds the box, reads it and presses the button.
+BoxSeen answerBox(HWND owner, int button)
+{
+    HWND box = awaitDialog(nullptr);
+    if (box == nullptr)
+        return {};
     if (GetDlgItem(box, button) == nullptr)
         button = GetDlgCtrlID(GetWindow(box, GW_CHILD));
-    press(box, button);
-    if (!awaitGone(box))
-        PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    return answerBoxWith(
+        owner, box, [box, button] { press(box, button); }, button);
+}
+
+// The button drawn as the default (BS_DEFPUSHBUTTON), 0 for none: a
+// message box marks it so rather than through DM_SETDEFID.
+int defaultButtonOf(HWND box)
+{
+    for (HWND child : children(box))
+        if (className(child) == L"Button" && IsWindowVisible(child) &&
+            (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return GetDlgCtrlID(child);
+    return 0;
+}
+
+// Finds the box, reads it and its default button, and answers it with a
+// key, as the operator at the keyboard does: the dialog manager turns Return
+// into the default button and Esc into Cancel.
+std::pair<BoxSeen, int> answerBoxWithKey(HWND owner, WPARAM key)
+{
+    std::pair<BoxSeen, int> seen{BoxSeen{}, 0};
+    HWND box = awaitDialog(nullptr);
+    if (box == nullptr)
+        return seen;
+    seen.second = defaultButtonOf(box);
+    seen.first = answerBoxWith(owner, box, [box, key] {
+        PostMessageW(box, WM_KEYDOWN, key, 0);
+        PostMessageW(box, WM_KEYUP, key, 0xC0000001);
+    });
     return seen;
 }
 
@@ -338,9 +379,27 @@ public:
             BoxSeen seen;
             const bool yes = option == "1";
             std::thread helper([&] { seen = answerBox(owner_, yes ? IDYES : IDNO); });
-            const bool said = toolkit_.askYesNo(unhex(text));
+            const bool said = toolkit_.askYesNo(unhex(text), kestrix::Answer::Yes);
             helper.join();
             answer(std::string(said ? "1 " : "0 ").append(seen.line()));
+        } else if (verb == "keyask" || verb == "keyask3") {
+            // keyask HEX yes|no KEY: a Yes/No question whose Enter answers
+            // yes or no; keyask3 HEX - KEY: the one with Cancel. KEY is
+            // return or escape.
+            std::string key;
+            words >> key;
+            std::pair<BoxSeen, int> seen;
+            std::thread helper([&] { seen = answerBoxWithKey(owner_, key == "escape" ? VK_ESCAPE : VK_RETURN); });
+            std::string said;
+            if (verb == "keyask") {
+                const auto byDefault = option == "no" ? kestrix::Answer::No : kestrix::Answer::Yes;
+                said = toolkit_.askYesNo(unhex(text), byDefault) ? "yes" : "no";
+            } else {
+                const kestrix::Answer a = toolkit_.askYesNoCancel(unhex(text));
+                said = a == kestrix::Answer::Yes ? "yes" : a == kestrix::Answer::No ? "no" : "cancel";
+            }
+            helper.join();
+            answer(said + ' ' + std::to_string(seen.second) + ' ' + seen.first.line());
         } else if (verb == "save" || verb == "open") {
             // The options the operator's steps give: saving the list, and
             // loading the comparison list.

@@ -185,6 +185,36 @@ TEST_F(ToolkitUnderWineTest, QuestionReturnsTheButtonPressed)
     }
 }
 
+TEST_F(ToolkitUnderWineTest, KeysAnswerTheQuestionsAsTheOperatorExpects)
+{
+    // Return presses the default button; a warning's is No, so that Enter
+    // does not erase; Esc on the close question is Cancel.
+    const std::string warning = "Delete all data ?\n列表中有 5 条记录尚未保存。";
+    const std::string closing = "列表中有 5 条记录尚未保存，是否保存？";
+    const struct {
+        std::string command, text, said, defaultId, icon, buttons;
+    } cases[] = {
+        {"keyask " + hex(warning) + " no return", warning, "no", "7", "warning", "6,7"},
+        {"keyask " + hex(text::kDeleteAllQuestion) + " yes return", text::kDeleteAllQuestion, "yes", "6", "question",
+         "6,7"},
+        {"keyask3 " + hex(closing) + " - return", closing, "yes", "6", "question", "6,7,2"},
+        {"keyask3 " + hex(closing) + " - escape", closing, "cancel", "6", "question", "6,7,2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto w = words(probe->call(c.command));
+        ASSERT_GE(w.size(), 2u);
+        EXPECT_EQ(w[0], c.said);
+        EXPECT_EQ(w[1], c.defaultId);
+        const Box box = boxFrom(w, 2);
+        EXPECT_EQ(box.caption, "Kestrix");
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(box.icon, c.icon);
+        EXPECT_EQ(box.buttons, c.buttons);
+        EXPECT_TRUE(box.owned);
+    }
+}
+
 // --- The file dialogs -------------------------------------------------------
 
 TEST_F(ToolkitUnderWineTest, SaveReturnsTheFullWindowsNameWithTheDefaultSuffix)

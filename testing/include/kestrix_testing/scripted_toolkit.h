@@ -24,8 +24,19 @@ public:
         MessageIcon icon;
     };
 
+    // An answer to a question: true for Yes, false for No, or an Answer.
+    struct Reply {
+        Reply(bool yes) : answer(yes ? Answer::Yes : Answer::No) {}
+        Reply(Answer a) : answer(a) {}
+        Answer answer;
+    };
+
     void message(const std::string &text, MessageIcon icon) override;
-    bool askYesNo(const std::string &text) override;
+    // Noted in events as "question: TEXT", or "warning question: TEXT" when
+    // Enter answers No.
+    bool askYesNo(const std::string &text, Answer byDefault) override;
+    // Noted as "question with cancel: TEXT".
+    Answer askYesNoCancel(const std::string &text) override;
     std::optional<std::string> saveFileName(const FileDialogOptions &options) override;
     std::optional<std::string> openFileName(const FileDialogOptions &options) override;
     void beep(int frequencyHz, int durationMs) override;
@@ -41,14 +52,16 @@ public:
     // Called before each message box is shown: a test can act while one is up.
     std::function<void(const std::string &)> onMessage;
 
-    // Answers, taken in order; a question without one is answered No and a
-    // file dialog without one, or with an empty name, is cancelled.
-    std::deque<bool> answers;
+    // Answers, taken in order; a question without one is answered No (or
+    // Cancel, where it has that button; a Cancel is No where it has not),
+    // and a file dialog without one, or with an empty name, is cancelled.
+    std::deque<Reply> answers;
     std::deque<std::string> fileChoices;
     LocalTime now{2024, 12, 31, 23, 59, 58};
 
     std::vector<Message> messages;
     std::vector<std::string> questions;
+    std::vector<Answer> questionDefaults; // the button Enter presses, one a question
     std::vector<FileDialogOptions> fileDialogs;
     std::vector<std::pair<int, int>> beeps;
     std::vector<std::string> events; // "message: ...", "question: ...", "beep", "sleep 50", "file dialog"
@@ -58,6 +71,7 @@ public:
     void forget();
 
 private:
+    Answer takeAnswer(Answer unanswered);
     std::optional<std::string> takeFileChoice(const FileDialogOptions &options);
 
     mutable std::mutex mutex_; // for what the worker touches: posts and sleeps

@@ -12,6 +12,7 @@ namespace kestrix::test {
 namespace {
 constexpr std::uint8_t kSetTime = 0x05;
 constexpr std::uint8_t kDeleteAll = 0x02;
+constexpr std::uint8_t kQueryCount = 0x04;
 
 using S = KestrixController;
 } // namespace
@@ -34,14 +35,15 @@ TEST_F(StepsTest, SetTimeSendsThePcsLocalTime)
     EXPECT_EQ(said(), std::vector<std::string>{"设置时间失败 !"});
 }
 
-TEST_F(StepsTest, EraseAnsweredNoSendsNothing)
+TEST_F(StepsTest, EraseAnsweredNoErasesNothing)
 {
     auto &reader = connectedReader(5);
     press(&S::deleteAll);
-    EXPECT_EQ(toolkit.questions, std::vector<std::string>{"Delete all data ?"});
+    // Nothing read yet: the reader holds the only copy, and says how many.
+    EXPECT_EQ(toolkit.questions, std::vector<std::string>{"Delete all data ?\n读卡器上有 5 条记录，列表中只有 0 条。"});
     EXPECT_TRUE(said().empty());
     EXPECT_TRUE(toolkit.beeps.empty());
-    EXPECT_EQ(reader.requestCount(), 0u);
+    EXPECT_EQ(reader.requestCodes(), std::vector<std::uint8_t>{kQueryCount}) << "only counted";
     EXPECT_EQ(reader.records().size(), 5u);
 }
 
@@ -53,9 +55,11 @@ TEST_F(StepsTest, EraseAnsweredYesThenBeeps)
     toolkit.answers = {true};
     press(&S::deleteAll);
     EXPECT_EQ(toolkit.events,
-              (std::vector<std::string>{"question: Delete all data ?", "message: 删除所有数据成功 !", "beep"}));
+              (std::vector<std::string>{"warning question: Delete all data ?\n列表中有 5 条记录尚未保存。",
+                                        "message: 删除所有数据成功 !", "beep"}));
     EXPECT_EQ(toolkit.beeps, (std::vector<std::pair<int, int>>{{1000, 500}}));
-    EXPECT_EQ(reader.requestCodes(), (std::vector<std::uint8_t>{0x04, 0x01, 0x01, 0x01, 0x01, 0x01, kDeleteAll}));
+    EXPECT_EQ(reader.requestCodes(),
+              (std::vector<std::uint8_t>{kQueryCount, 0x01, 0x01, 0x01, 0x01, 0x01, kQueryCount, kDeleteAll}));
     EXPECT_TRUE(reader.records().empty());
     EXPECT_EQ(rows().size(), 5u) << "the list is not the reader";
 }

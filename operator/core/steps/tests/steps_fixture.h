@@ -17,6 +17,7 @@
 #include "kestsim/simulator.h"
 #include "kestsim/virtual_reader.h"
 #include "kestrix_testing/scripted_toolkit.h"
+#include "kestrix_testing/test_files.h"
 #include "scripted_view.h"
 
 namespace kestrix::test {
@@ -29,6 +30,8 @@ protected:
     {
         KX_Close();
         ::setenv("KESTLINK_PORT_DIR", sim.portDirectory().c_str(), 1);
+        // Where the end of a session keeps unsaved rows: never the user's.
+        ::setenv("XDG_STATE_HOME", stateHome.path().c_str(), 1);
         steps = std::make_unique<KestrixController>(view, toolkit, table);
         view.list = &steps->records();
     }
@@ -37,6 +40,7 @@ protected:
         steps.reset();
         KX_Close();
         ::unsetenv("KESTLINK_PORT_DIR");
+        ::unsetenv("XDG_STATE_HOME");
     }
 
     kestsim::VirtualReader &addReader(std::size_t records, int com = 3)
@@ -75,6 +79,7 @@ protected:
     std::vector<std::string> said() const { return toolkit.texts(); }
     const RecordList &rows() const { return steps->records(); }
 
+    TempDir stateHome;
     kestsim::Simulator sim;
     ScriptedView view;
     ScriptedToolkit toolkit;
