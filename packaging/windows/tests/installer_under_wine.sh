@@ -178,9 +178,12 @@ program_steps() {
   tr -d '\r' <"$work/probe.out" | sed 's/^/probe: /'
   local seen expected
   seen=$(tr -d '\r' <"$work/probe.out")
-  expected=$(printf 'window\nbox %s\nrows %s\nclosed' "$connected" "$records")
+  # The rows read are in no file: 关闭软件 asks whether to save them first.
+  local save_question
+  save_question=$(sed -n 's/.*kSaveBeforeClosing = "\(.*\)";.*/\1/p' "${option[source]}/operator/core/model/messages.h")
+  expected=$(printf 'window\nbox %s\nrows %s\nbox %s\nclosed' "$connected" "$records" "${save_question//%1/$records}")
   [ "$seen" = "$expected" ] || fail "the probe saw otherwise than: $(tr '\n' ';' <<<"$expected")"
-  ok "Kestrix.exe connected, listed $records records and closed"
+  ok "Kestrix.exe connected, listed $records records, asked whether to save them and closed on 否"
   for _ in $(seq 100); do kill -0 "$kestrix_pid" 2>/dev/null || break; sleep 0.2; done
   ! kill -0 "$kestrix_pid" 2>/dev/null || fail "Kestrix.exe did not end after its dialog closed"
   wait "$kestrix_pid" || true

@@ -2,8 +2,8 @@
 // Drives a Kestrix.exe that runs on its own, as a user would: a program of
 // its own under Wine that finds the dialog titled "Kestrix", presses
 // 连接设备, answers the message box, presses 读取数据, waits for the download
-// and presses 关闭软件. The installers' test under Wine starts the installed
-// Kestrix.exe, then this from the build folder.
+// and presses 关闭软件, answering 否 to whether to save the rows read. The installers' test under Wine starts the
+// installed Kestrix.exe, then this from the build folder.
 //
 //   kestrix_window_probe.exe RECORDS
 //   kestrix_window_probe.exe --rows    only looks: "rows N" of the list of
@@ -14,7 +14,8 @@
 // Prints what it saw, one line each, texts in UTF-8:
 //
 //   window              the dialog showed
-//   box TEXT            a message box, answered with its first button
+//   box TEXT            a message box, answered with its first button (the
+//                       question on closing with unsaved rows: with 否)
 //   rows N              the list's rows once RECORDS arrived, the program
 //                       was idle again, or a box stopped the download
 //   closed              the program's dialog went after 关闭软件
@@ -106,13 +107,14 @@ HWND messageBox(HWND dialog)
 
 void click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
-// Says the box's text and presses its first button; the box must go.
-void answer(HWND box)
+// Says the box's text and presses the button (its first, when none is
+// named); the box must go.
+void answer(HWND box, int buttonId = 0)
 {
     wchar_t text[1024] = {};
     GetDlgItemTextW(box, kMessageText, text, static_cast<int>(std::size(text)));
     say("box " + utf8(text));
-    HWND button = FindWindowExW(box, nullptr, L"Button", nullptr);
+    HWND button = buttonId != 0 ? GetDlgItem(box, buttonId) : FindWindowExW(box, nullptr, L"Button", nullptr);
     if (button == nullptr)
         fail("the message box has no button");
     click(button);
@@ -165,7 +167,18 @@ int main(int argc, char **argv)
     if (ended != dialog)
         answer(ended);
 
+    // The rows read are in no file: 关闭软件 asks first whether to save
+    // them, and 否 closes without saving.
     click(GetDlgItem(dialog, IDOK));
+    HWND asked = await(kCloseMs, [dialog]() -> HWND {
+        if (!IsWindow(dialog))
+            return dialog;
+        return messageBox(dialog);
+    });
+    if (asked == nullptr)
+        fail("the dialog stayed after 关闭软件");
+    if (asked != dialog)
+        answer(asked, IDNO);
     if (!await(kCloseMs, [dialog] { return IsWindow(dialog) ? nullptr : dialog; }))
         fail("the dialog stayed after 关闭软件");
     say("closed");
