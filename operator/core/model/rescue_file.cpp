@@ -67,7 +67,7 @@ std::string rescueFolder()
     return nameFromPath(fs::path(local) / L"Kestrix");
 #else
     const char *state = std::getenv("XDG_STATE_HOME");
-    // The base directory specification: a relative path there is ignored.
+    // As the XDG base directory rules have it: a relative path there is ignored.
     if (state != nullptr && state[0] == '/')
         return nameFromPath(fs::path(state) / "kestrix");
     const char *home = std::getenv("HOME");

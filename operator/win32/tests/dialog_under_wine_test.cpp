@@ -144,23 +144,19 @@ protected:
     int barPosition() { return std::stoi(probe->call("pos")); }
     int rowCount() { return std::stoi(probe->call("rowcount")); }
 
-    std::vector<std::string> events()
+    // The texts the toolkit was given: the boxes' ("said"), or every
+    // question, file dialog and beep too ("events"). The probe answers a
+    // count, then each text in hex.
+    std::vector<std::string> texts(const std::string &which)
     {
-        auto all = words(probe->call("events"));
+        auto all = words(probe->call(which));
         std::vector<std::string> texts;
         for (std::size_t i = 1; i < all.size(); ++i)
             texts.push_back(unhex(all[i]));
         return texts;
     }
-
-    std::vector<std::string> said()
-    {
-        auto all = words(probe->call("said"));
-        std::vector<std::string> texts;
-        for (std::size_t i = 1; i < all.size(); ++i)
-            texts.push_back(unhex(all[i]));
-        return texts;
-    }
+    std::vector<std::string> events() { return texts("events"); }
+    std::vector<std::string> said() { return texts("said"); }
 
     // The list as the list-view shows it (UTF-16, here UTF-8).
     std::vector<RowTexts> shownRows()
