@@ -200,6 +200,7 @@ PROOFS = {
     "kestsim --fault rest=40:read-record": Run(serves=True),
     "kestsim --fault rest=40": Run(serves=True),
     "kestsim --fault rest=MS": Run(serves=True, instead="kestsim --fault rest=8"),
+    "kestsim --fault rest=40 --records 1000": Run(serves=True),
 }
 
 
