@@ -143,6 +143,12 @@ Instance &theInstance()
     return instance;
 }
 
+// The prefix could not be made; another try may.
+class PrefixNotMade : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 } // namespace
 
 WineSession &WineSession::instance()
@@ -182,7 +188,6 @@ WineSession::WineSession()
     // A copy: the session ends at exit, after function-local statics made
     // later than it are gone.
     loaders_ = wineLoaders();
-    const auto &loaders = loaders_;
     const std::string session = "kestrix-wine-" + std::to_string(::getpid());
     settings_ = {"WINEPREFIX=" + prefix_, "WINEDEBUG=-all",
                  "WINEDLLOVERRIDES=mscoree,mshtml=", std::string(kSessionVariable) + "=" + session};
@@ -193,6 +198,27 @@ WineSession::WineSession()
                   environmentWithout({kSessionVariable}), -1, -1, -1));
 
     programLog_ = openLog(logs_ + "/programs.log", O_TRUNC | O_APPEND);
+    // A prefix being made may fail for reasons of the moment (a server slow
+    // to listen on a loaded machine, so that wineboot starts one of its
+    // own); what it leaves half made would fail every later session of the
+    // prefix. So a failed making is undone and tried once more.
+    try {
+        startServerAndPrefix();
+    } catch (const PrefixNotMade &first) {
+        std::error_code ignored;
+        fs::remove_all(prefix_, ignored);
+        fs::create_directories(prefix_);
+        try {
+            startServerAndPrefix();
+        } catch (const PrefixNotMade &second) {
+            throw std::runtime_error(std::string(second.what()) + "\n(the first try failed too: " + first.what() + ")");
+        }
+    }
+}
+
+void WineSession::startServerAndPrefix()
+{
+    const auto &loaders = loaders_;
     const std::string serverLog = logs_ + "/wineserver.log";
     const int serverOutput = openLog(serverLog, O_TRUNC);
     try {
@@ -222,9 +248,9 @@ WineSession::WineSession()
             const int status = runLogged({loaders.wine64, "wineboot", "--init"}, log);
             const bool made = fs::exists(fs::path(prefix_) / "drive_c" / "windows");
             if (status != 0 || !made)
-                throw std::runtime_error("making the Wine prefix " + prefix_ + " failed: " + loaders.wine64 +
-                                         " wineboot --init ended with status " + std::to_string(status) +
-                                         (made ? "" : " and made no drive_c/windows") + lastLines(log));
+                throw PrefixNotMade("making the Wine prefix " + prefix_ + " failed: " + loaders.wine64 +
+                                    " wineboot --init ended with status " + std::to_string(status) +
+                                    (made ? "" : " and made no drive_c/windows") + lastLines(log));
         }
     } catch (...) {
         stop();

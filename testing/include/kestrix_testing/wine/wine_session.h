@@ -69,6 +69,9 @@ public:
 private:
     WineSession();
     void stop();
+    // Starts the prefix's server and makes the prefix when it is not yet
+    // made; the server is stopped again when that fails.
+    void startServerAndPrefix();
     std::vector<std::string> environment(int width) const;
     // Runs a Linux program of Wine's to its end, its output in the log file;
     // returns its exit status.
