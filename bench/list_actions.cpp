@@ -2,7 +2,6 @@
 #include "list_actions.h"
 
 #include "csv_export.h"
-#include "duplicates.h"
 #include "row_texts.h"
 
 namespace kestbench {
@@ -17,7 +16,7 @@ void appendRecords(ShownList &list, const std::vector<TagRecord> &records)
 
 void removeDuplicates(ShownList &list)
 {
-    list.rows.replaceAll(kestrix::withoutDuplicateCards(list.rows.rows()));
+    list.rows.removeDuplicateCards(); // as 删除重号 does it
     list.model.reset();
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "duplicates.h"
+
 namespace kestrix {
 
 void RecordList::append(RowTexts row)
@@ -36,6 +38,8 @@ void RecordList::keepOnly(const std::vector<std::size_t> &positions)
     rows_ = std::move(rows);
     saved_ = std::move(saved);
 }
+
+void RecordList::removeDuplicateCards() { keepOnly(rowsKeptWithoutDuplicates(rows_)); }
 
 void RecordList::clear()
 {

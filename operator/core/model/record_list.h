@@ -27,6 +27,8 @@ public:
     // Only the rows at these positions (ascending) stay, in that order,
     // renumbered from "00001"; a row that was saved stays saved.
     void keepOnly(const std::vector<std::size_t> &positions);
+    // 删除重号: only the last row of each card number stays (duplicates.h).
+    void removeDuplicateCards();
     void clear();
 
     // Every row is now in a file (a save of the whole list succeeded).

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Saving the list to a CSV file and removing duplicate card numbers.
 #include "csv_export.h"
-#include "duplicates.h"
 #include "kestrix_controller.h"
 #include "messages.h"
 
@@ -38,7 +37,7 @@ void KestrixController::removeDuplicates()
 {
     if (busy_)
         return;
-    records_.keepOnly(rowsKeptWithoutDuplicates(records_.rows()));
+    records_.removeDuplicateCards();
     view_.rowsReset();
 }
 

@@ -114,9 +114,11 @@ void KestrixController::endSession()
 
 bool KestrixController::unsavedRowsLetClose()
 {
+    if (ended_)
+        return false;
     const std::size_t unsaved = records_.unsavedCount();
-    if (unsaved == 0 || ended_)
-        return !ended_;
+    if (unsaved == 0)
+        return true;
     // One question at a time: a second way out meanwhile is the same one.
     if (askingToClose_)
         return false;

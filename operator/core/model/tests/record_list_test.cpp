@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "duplicates.h"
 #include "filled_in.h"
 
 namespace kestrix {
@@ -37,7 +36,7 @@ TEST(RecordList, KnowsWhichRowsAreInAFile)
 
     // Duplicates removed: B (saved) then A (the later, unsaved) then C,
     // renumbered, each with its own mark.
-    list.keepOnly(rowsKeptWithoutDuplicates(list.rows()));
+    list.removeDuplicateCards();
     EXPECT_EQ(list.rows(), (std::vector<RowTexts>{row(1, "B"), row(2, "A"), row(3, "C")}));
     EXPECT_EQ(savedMarks(list), (std::vector<bool>{true, false, false}));
     EXPECT_EQ(list.unsavedCount(), 2u);
