@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "kestlink/host.h"
+#include "link.h"
 #include "kestsim/command.h"
 #include "kestsim/sample_records.h"
 #include "kestsim/simulator.h"
@@ -111,7 +111,7 @@ std::unique_ptr<kestlink::test::LinkUnderTest> open(const Subject &s, const kest
 {
     std::unique_ptr<kestlink::test::LinkUnderTest> link;
     if (s.kind == Build::Native) {
-        kestlink::setPaceMode(s.pace);
+        kestlink::processLink().setPaceMode(s.pace);
         link = kestlink::test::inProcessLink();
     } else {
         const auto probe = kestlink::test::probeOf(s.kind);
@@ -304,7 +304,7 @@ int main(int argc, char **argv)
         }
         run.ran = measure(run, sim, reader, options, kinds, records);
     }
-    kestlink::setPaceMode(std::nullopt);
+    kestlink::processLink().setPaceMode(std::nullopt);
 
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         printHeading("KX_ReadData from " + kinds[k].name, kinds[k].floorMs);

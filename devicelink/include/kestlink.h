@@ -23,7 +23,7 @@
 #if defined(_WIN32)
 #  define KX_CALL __stdcall
 #  if defined(KESTLINK_BUILDING)
-#    define KX_API /* names and ordinals come from kestlink.def */
+#    define KX_API /* names and ordinals come from the module definition */
 #  else
 #    define KX_API __declspec(dllimport)
 #  endif
@@ -103,6 +103,7 @@ enum {
 };
 
 enum {
+    KX_PORT_NOT_TRIED = 0,     /* listed by KX_ListPorts, not opened */
     KX_PORT_ANSWERED = 1,      /* the reader answered: the connection is on it */
     KX_PORT_NOT_FOUND = 2,     /* no such port (or a link that leads nowhere) */
     KX_PORT_NO_PERMISSION = 3, /* the user may not open it (Linux: not in dialout) */
@@ -129,6 +130,27 @@ typedef char kx_check_port_report_size[sizeof(KX_PortReport) == 172 ? 1 : -1];
  * them to ports and returns how many it tried (0 before any KX_Connect). Pass
  * a null ports and 0 to learn the count. */
 KX_API int32_t KX_CALL KX_GetConnectReport(KX_PortReport *ports, int32_t capacity);
+
+/* One named port, as KX_Connect tries each: "COM3", a USB adapter's by-id
+ * name, a device path ("/dev/ttyUSB0"), or on Windows any COM port. It is
+ * opened, set to the reader's line and given the handshake; the connection
+ * stays on it when the reader answered (returns 1) and is closed otherwise. A
+ * connection already open is closed first. The connect report then holds
+ * that port alone. */
+KX_API int32_t KX_CALL KX_ConnectPort(const char *portName);
+
+/* The ports KX_Connect would try, in its order, opening none: writes up to
+ * capacity of them (name and kind; outcome KX_PORT_NOT_TRIED, no holder) and
+ * returns how many there are. Each name may be given to KX_ConnectPort. */
+KX_API int32_t KX_CALL KX_ListPorts(KX_PortReport *ports, int32_t capacity);
+
+/* The device the index-th port of the connect report leads to: a device
+ * path ("/dev/ttyUSB0", the port folder's link, a by-id link) or "\\.\COM3";
+ * UTF-8, zero-terminated. Returns 1, or 0 writing nothing where the report
+ * holds no such port or the path and its terminator do not fit in capacity
+ * bytes (KX_PORT_PATH_SIZE always fits). */
+#define KX_PORT_PATH_SIZE 4096
+KX_API int32_t KX_CALL KX_GetPortPath(int32_t index, char *path, int32_t capacity);
 
 /* The connection's state. KX_LINK_LOST: the port went away under a call (a
  * cable pulled, a USB adapter reset or unplugged); the connection was closed

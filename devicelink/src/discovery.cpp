@@ -5,9 +5,10 @@
 #include <string>
 
 #include "link.h"
+#include "port_candidates.h"
+#include "port_holder.h"
 #include "protocol.h"
 #include "trace.h"
-#include "transaction.h"
 
 namespace kestlink {
 
@@ -32,31 +33,32 @@ void applyReaderLine(SerialChannel &port)
     port.setTimeouts(timeouts);
 }
 
-namespace {
-
 // Sends the handshake and judges the answer, found by its start byte like
 // every reply; the port is open.
-bool readerAnswers(SerialChannel &port, const char *portName, trace::Lines &traceLines, bool &replied)
+bool Link::readerAnswers(const char *portName, trace::Lines &traceLines, bool &replied)
 {
+    const auto &info = protocol::commandInfo(protocol::Command::Handshake);
+    const auto request = protocol::buildRequest(protocol::Command::Handshake, {});
     Reply reply;
-    const bool answered = exchangeOnce(port, protocol::Command::Handshake, {}, reply);
+    const bool answered = requestAndRead(info, request, replyDrivenNow(protocol::Command::Handshake), reply).verdict;
     replied = reply.size > 0;
 
     std::string outcome;
     if (answered)
-        outcome = "reader answered " + trace::hex(reply.received()) + ", connected on the " +
-                  paceModeName(linkPaceMode()) + " pace; " + trace::lowLatencyText(port.lowLatency());
+        outcome = "reader answered " + trace::hex(reply.received()) + ", connected on the " + paceModeName(paceMode_) +
+                  " pace; " + trace::lowLatencyText(channel_.lowLatency());
     else if (reply.size == 0)
         outcome = "no handshake reply";
     else
         outcome = "wrong handshake reply " + trace::hex(reply.received());
-    traceLines.portResult(portName, port.lastOpenPath(), outcome);
+    traceLines.portResult(portName, channel_.lastOpenPath(), outcome);
     return answered;
 }
 
 // The port is tried with the link locked and settled.
-PortTry tryPort(SerialChannel &port, const char *portName, trace::Lines &traceLines)
+PortTry Link::tryPort(const char *portName, trace::Lines &traceLines)
 {
+    auto &port = channel_;
     PortTry result;
     result.name = portName;
     result.opened = port.open(portName);
@@ -69,23 +71,14 @@ PortTry tryPort(SerialChannel &port, const char *portName, trace::Lines &traceLi
         return result;
     }
     applyReaderLine(port);
-    result.answered = readerAnswers(port, portName, traceLines, result.replied);
+    result.answered = readerAnswers(portName, traceLines, result.replied);
     // A port that did not answer in time may answer late; the next
     // connect, which tries it again, gives it its time.
-    lineSettle().readEnded(result.answered, std::chrono::steady_clock::now());
+    lineSettle_.readEnded(result.answered, std::chrono::steady_clock::now());
     if (!result.answered)
         port.close();
     return result;
 }
-
-// What the last search tried; guarded by the link's lock.
-std::vector<PortTry> &connectReport()
-{
-    static std::vector<PortTry> report;
-    return report;
-}
-
-} // namespace
 
 PortOutcome PortTry::outcome() const
 {
@@ -105,26 +98,23 @@ PortOutcome PortTry::outcome() const
     return replied ? PortOutcome::WrongAnswer : PortOutcome::NoAnswer;
 }
 
-bool connectToReader()
+bool Link::connectToReader()
 {
     // Listed before the lock: finding the adapters reads folders or the
     // registry, which another thread's transaction need not wait for.
     const std::vector<PortCandidate> candidates = readerPortCandidates();
     trace::Lines traceLines; // written once the lock below is released
-    auto lock = lockLink();
-    auto &port = channel();
-    auto &report = connectReport();
-    report.clear();
-    linkLost() = false;
-    startPace();
+    std::lock_guard lock(mutex_);
+    report_.clear();
+    startConnection();
     // The reader may still be sending what the last call did not wait for,
     // or a byte that trails its last reply, and COM3 on may lead to it again.
-    lineSettle().waitBeforeConnect();
+    lineSettle_.waitBeforeConnect();
     for (const auto &candidate : candidates) {
-        PortTry tried = tryPort(port, candidate.openName.c_str(), traceLines);
+        PortTry tried = tryPort(candidate.openName.c_str(), traceLines);
         tried.name = candidate.name;
         tried.kind = candidate.kind;
-        report.push_back(tried);
+        report_.push_back(tried);
         if (tried.answered)
             return true;
     }
@@ -133,28 +123,18 @@ bool connectToReader()
     return false;
 }
 
-std::string connectedPortPath()
-{
-    auto lock = lockLink();
-    return channel().lastOpenPath();
-}
-
-std::vector<PortTry> lastConnectReport()
-{
-    auto lock = lockLink();
-    return connectReport();
-}
-
-PortTry connectToPort(const char *portName, bool stayOpen)
+PortTry Link::connectToPort(const char *portName, bool stayOpen)
 {
     trace::Lines traceLines;
-    auto lock = lockLink();
-    auto &port = channel();
-    startPace();
-    lineSettle().waitBeforeConnect();
-    PortTry result = tryPort(port, portName, traceLines);
+    std::lock_guard lock(mutex_);
+    report_.clear();
+    startConnection();
+    lineSettle_.waitBeforeConnect();
+    PortTry result = tryPort(portName, traceLines);
+    result.kind = portKindOfName(portName);
+    report_.push_back(result);
     if (result.answered && !stayOpen)
-        port.close();
+        channel_.close();
     return result;
 }
 

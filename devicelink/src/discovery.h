@@ -3,12 +3,6 @@
 // are tried in turn with the handshake, and the first that answers stays open.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "port_candidates.h"
-#include "port_holder.h"
 #include "serial_channel.h"
 
 namespace kestlink {
@@ -21,9 +15,6 @@ constexpr int kLastReaderPort = 9;
 // 10 ms + 2 ms per requested byte after they begin.
 void applyReaderLine(SerialChannel &port);
 
-// Returns true with the channel open on the reader's port, false with it closed.
-bool connectToReader();
-
-// PortTry, connectToPort and lastConnectReport: kestlink/host.h.
+// Link::connectToReader and Link::connectToPort: link.h.
 
 } // namespace kestlink

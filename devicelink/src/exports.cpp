@@ -5,13 +5,11 @@
 
 #include <cstring>
 
-#include "discovery.h"
 #include "link.h"
+#include "port_candidates.h"
 #include "trace.h"
-#include "transaction.h"
 
 using kestlink::Reply;
-using kestlink::transact;
 using kestlink::protocol::Command;
 
 namespace {
@@ -26,17 +24,19 @@ bool refuseNull(const void *pointer, const char *function)
     return true;
 }
 
+kestlink::Link &link() { return kestlink::processLink(); }
+
 int32_t run(Command command, std::span<const std::uint8_t> payload = {})
 {
     Reply reply;
-    return transact(command, payload, reply) ? 1 : 0;
+    return link().transact(command, payload, reply) ? 1 : 0;
 }
 
 // For data replies: the payload goes to the caller on success only.
 int32_t fetch(Command command, std::span<const std::uint8_t> payload, void *out, std::size_t size)
 {
     Reply reply;
-    if (!transact(command, payload, reply))
+    if (!link().transact(command, payload, reply))
         return 0;
     std::memcpy(out, reply.payload(), size);
     return 1;
@@ -77,6 +77,37 @@ template <std::size_t N> void copyText(char (&field)[N], const std::string &text
     std::memset(field + length, 0, N - length);
 }
 
+// Writes ports to the caller's table, as many as fit; returns how many there are.
+template <typename Port>
+int32_t writePorts(const std::vector<Port> &list, KX_PortReport *ports, int32_t capacity,
+                   KX_PortReport (*describePort)(const Port &))
+{
+    const std::size_t room = (ports == nullptr || capacity < 0) ? 0 : static_cast<std::size_t>(capacity);
+    for (std::size_t i = 0; i < list.size() && i < room; ++i)
+        ports[i] = describePort(list[i]);
+    return static_cast<int32_t>(list.size());
+}
+
+KX_PortReport triedPort(const kestlink::PortTry &tried)
+{
+    KX_PortReport out{};
+    copyText(out.name, tried.name);
+    out.kind = portKindCode(tried.kind);
+    out.outcome = outcomeCode(tried.outcome());
+    out.holderPid = tried.holder ? tried.holder->pid : 0;
+    copyText(out.holder, tried.holder ? tried.holder->program : std::string());
+    return out;
+}
+
+KX_PortReport listedPort(const kestlink::PortCandidate &candidate)
+{
+    KX_PortReport out{};
+    copyText(out.name, candidate.name);
+    out.kind = portKindCode(candidate.kind);
+    out.outcome = KX_PORT_NOT_TRIED;
+    return out;
+}
+
 template <std::size_t N> std::span<const std::uint8_t> bytesOf(const void *pointer)
 {
     return {static_cast<const std::uint8_t *>(pointer), N};
@@ -86,38 +117,53 @@ template <std::size_t N> std::span<const std::uint8_t> bytesOf(const void *point
 
 extern "C" {
 
-KX_API int32_t KX_CALL KX_Connect(void) { return kestlink::connectToReader() ? 1 : 0; }
+KX_API int32_t KX_CALL KX_Connect(void) { return link().connectToReader() ? 1 : 0; }
+
+KX_API int32_t KX_CALL KX_ConnectPort(const char *portName)
+{
+    if (refuseNull(portName, "KX_ConnectPort"))
+        return 0;
+    return link().connectToPort(portName).answered ? 1 : 0;
+}
 
 KX_API int32_t KX_CALL KX_GetConnectReport(KX_PortReport *ports, int32_t capacity)
 {
-    const auto report = kestlink::lastConnectReport();
-    const std::size_t room = (ports == nullptr || capacity < 0) ? 0 : static_cast<std::size_t>(capacity);
-    for (std::size_t i = 0; i < report.size() && i < room; ++i) {
-        const auto &tried = report[i];
-        KX_PortReport &out = ports[i];
-        copyText(out.name, tried.name);
-        out.kind = portKindCode(tried.kind);
-        out.outcome = outcomeCode(tried.outcome());
-        out.holderPid = tried.holder ? tried.holder->pid : 0;
-        copyText(out.holder, tried.holder ? tried.holder->program : std::string());
-    }
-    return static_cast<int32_t>(report.size());
+    return writePorts(link().connectReport(), ports, capacity, triedPort);
+}
+
+KX_API int32_t KX_CALL KX_ListPorts(KX_PortReport *ports, int32_t capacity)
+{
+    return writePorts(kestlink::readerPortCandidates(), ports, capacity, listedPort);
+}
+
+KX_API int32_t KX_CALL KX_GetPortPath(int32_t index, char *path, int32_t capacity)
+{
+    if (refuseNull(path, "KX_GetPortPath"))
+        return 0;
+    const auto report = link().connectReport();
+    if (index < 0 || static_cast<std::size_t>(index) >= report.size())
+        return 0;
+    const std::string &device = report[static_cast<std::size_t>(index)].path;
+    if (capacity < 0 || device.size() >= static_cast<std::size_t>(capacity))
+        return 0;
+    std::memcpy(path, device.c_str(), device.size() + 1);
+    return 1;
 }
 
 KX_API int32_t KX_CALL KX_Close(void)
 {
-    auto lock = kestlink::lockLink();
-    kestlink::channel().close();
-    kestlink::linkLost() = false;
+    link().close();
     return 1;
 }
 
 KX_API int32_t KX_CALL KX_GetLinkState(void)
 {
-    auto lock = kestlink::lockLink();
-    if (!kestlink::channel().isClosed())
-        return KX_LINK_OPEN;
-    return kestlink::linkLost() ? KX_LINK_LOST : KX_LINK_CLOSED;
+    switch (link().state()) {
+    case kestlink::LinkState::Open: return KX_LINK_OPEN;
+    case kestlink::LinkState::Lost: return KX_LINK_LOST;
+    case kestlink::LinkState::Closed: break;
+    }
+    return KX_LINK_CLOSED;
 }
 
 KX_API int32_t KX_CALL KX_ReadData(uint16_t recordNumber, TagRecord *record)
@@ -135,7 +181,7 @@ KX_API int32_t KX_CALL KX_QueryNumber(uint16_t *count)
     if (refuseNull(count, "KX_QueryNumber"))
         return 0;
     Reply reply;
-    if (!transact(Command::QueryCount, {}, reply))
+    if (!link().transact(Command::QueryCount, {}, reply))
         return 0;
     *count = kestlink::protocol::countFromReply(reply.frame());
     return 1;

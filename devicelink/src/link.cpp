@@ -5,53 +5,62 @@
 
 namespace kestlink {
 
-namespace {
-// Constructed closed when the library loads; its destructor closes the port
-// when the library is unloaded, at process exit at the latest.
-SerialChannel theChannel;
-LineSettle theLineSettle;
-std::mutex theLinkMutex;
-bool theLinkLost = false;
-Pace thePace;
-PaceMode theLinkPaceMode = PaceMode::Learned;
-// A program's own choice of pace, over the environment's.
-std::optional<PaceMode> theChosenPaceMode;
-} // namespace
-
-SerialChannel &channel() { return theChannel; }
-
-LineSettle &lineSettle() { return theLineSettle; }
-
-bool &linkLost() { return theLinkLost; }
-
-std::unique_lock<std::mutex> lockLink() { return std::unique_lock<std::mutex>(theLinkMutex); }
-
-Pace &pace() { return thePace; }
-
-PaceMode linkPaceMode() { return theLinkPaceMode; }
-
-void startPace()
+Link &processLink()
 {
-    thePace.reset();
-    theLinkPaceMode = theChosenPaceMode ? *theChosenPaceMode : paceModeNamed(std::getenv("KESTLINK_PACE"));
+    static Link theLink;
+    return theLink;
 }
 
-void setPaceMode(std::optional<PaceMode> mode)
+void Link::close()
 {
-    auto lock = lockLink();
-    theChosenPaceMode = mode;
+    std::lock_guard lock(mutex_);
+    channel_.close();
+    lost_ = false;
 }
 
-PaceMode paceMode()
+LinkState Link::state() const
 {
-    auto lock = lockLink();
-    return theLinkPaceMode;
+    std::lock_guard lock(mutex_);
+    if (!channel_.isClosed())
+        return LinkState::Open;
+    return lost_ ? LinkState::Lost : LinkState::Closed;
 }
 
-std::chrono::microseconds learnedPause()
+void Link::startConnection()
 {
-    auto lock = lockLink();
-    return thePace.learner().pause();
+    lost_ = false;
+    pace_.reset();
+    paceMode_ = chosenPaceMode_ ? *chosenPaceMode_ : paceModeNamed(std::getenv("KESTLINK_PACE"));
+}
+
+void Link::setPaceMode(std::optional<PaceMode> mode)
+{
+    std::lock_guard lock(mutex_);
+    chosenPaceMode_ = mode;
+}
+
+PaceMode Link::paceMode() const
+{
+    std::lock_guard lock(mutex_);
+    return paceMode_;
+}
+
+std::chrono::microseconds Link::learnedPause() const
+{
+    std::lock_guard lock(mutex_);
+    return pace_.learner().pause();
+}
+
+std::vector<PortTry> Link::connectReport() const
+{
+    std::lock_guard lock(mutex_);
+    return report_;
+}
+
+std::string Link::connectedPortPath() const
+{
+    std::lock_guard lock(mutex_);
+    return channel_.lastOpenPath();
 }
 
 } // namespace kestlink

@@ -38,7 +38,7 @@
 #include <chrono>
 #include <optional>
 
-#include "kestlink/host.h"
+#include "host.h"
 
 namespace kestlink {
 

@@ -21,6 +21,16 @@ bool portDirSet()
 
 } // namespace
 
+PortKind portKindOfName(const std::string &name)
+{
+    const std::string digits = name.rfind("COM", 0) == 0 ? name.substr(3) : std::string();
+    if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) {
+        const long number = std::strtol(digits.c_str(), nullptr, 10);
+        return number >= kFirstReaderPort && number <= kLastReaderPort ? PortKind::Com : PortKind::Listed;
+    }
+    return name.find_first_of("/\\") == std::string::npos ? PortKind::UsbById : PortKind::UsbNode;
+}
+
 std::vector<PortCandidate> readerPortCandidates()
 {
     std::vector<PortCandidate> ports;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "kestlink/host.h"
+#include "host.h"
 
 namespace kestlink {
 
-// readerPortCandidates() (kestlink/host.h) lists COM3 to COM9 and these: a
+// readerPortCandidates() (host.h) lists COM3 to COM9 and these: a
 // port folder (KESTLINK_PORT_DIR) is a test's or an operator's choice of
 // ports, exactly what is searched.
 
@@ -20,5 +20,10 @@ namespace kestlink {
 // HKLM\HARDWARE\DEVICEMAP\SERIALCOMM other than COM3 to COM9, in number
 // order; devRoot is unused there.
 std::vector<PortCandidate> usbAdapterPorts(const std::string &devRoot = "/dev");
+
+// The kind of a port a caller names: COM3 to COM9; a further COMn (the
+// system lists it, on Windows); a bare name (a USB adapter's by-id link); a
+// device path.
+PortKind portKindOfName(const std::string &name);
 
 } // namespace kestlink

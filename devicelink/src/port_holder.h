@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "kestlink/host.h"
+#include "host.h"
 
 namespace kestlink {
 

@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-#include "kestlink/host.h"
+#include "host.h"
 
 #if !defined(_WIN32)
 #  include <termios.h>

@@ -1,7 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "transaction.h"
-
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -15,8 +12,6 @@ namespace kestlink {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::atomic<ReadEnd> theReadEnd{ReadEnd::WholeReply};
 
 // What a transaction's read waits for: the command's reply, bytes in front of
 // it or not. It ends on the whole reply where the command's rule lets it, and
@@ -56,40 +51,6 @@ bool replyDriven(protocol::Command command)
     }
 }
 
-// One request and its read, on an open port.
-struct Attempt {
-    bool verdict = false;
-    Clock::time_point sent{};
-    Clock::time_point ended{};
-};
-
-Attempt requestAndRead(SerialChannel &port, const protocol::CommandInfo &info, const protocol::RequestFrame &request,
-                       bool driven, Reply &reply)
-{
-    Attempt attempt;
-    port.purge();
-    port.write(request.bytes.data(), request.size);
-    attempt.sent = Clock::now();
-    // On the fixed pace the reader is given its fixed time whether or not it
-    // answers sooner; a reply-driven read stands for the read after it.
-    if (!driven)
-        sleepFor(info.wait);
-
-    const bool endEarly = readEnd() == ReadEnd::WholeReply && protocol::mayEndEarly(info.rule);
-    const ReplyCompletion completion(protocol::expectedReplySize(info), endEarly);
-    std::size_t received = 0;
-    if (!port.read(reply.bytes.data(), reply.bytes.size(), &received, &completion,
-                   driven ? info.wait : std::chrono::milliseconds{0}))
-        received = 0; // a line that failed (hung up) gave nothing to judge
-    attempt.ended = Clock::now();
-    reply.size = received;
-    reply.start = protocol::replyStart(reply.received());
-    lineSettle().readEnded(protocol::wholeFrameAt(reply.frame()), attempt.ended);
-    pace().exchangeEnded(attempt.sent, attempt.ended, info.wait);
-    attempt.verdict = protocol::judgeReply(info, reply.frame());
-    return attempt;
-}
-
 // A duration in milliseconds with one decimal, for the trace.
 std::string msText(PauseLearner::Duration d)
 {
@@ -109,9 +70,6 @@ PauseLearner::Duration fixedPaceRest(const protocol::CommandInfo &info)
 
 } // namespace
 
-void setReadEnd(ReadEnd mode) { theReadEnd = mode; }
-ReadEnd readEnd() { return theReadEnd; }
-
 ExchangeSize exchangeOf(Exchange exchange)
 {
     const auto command = exchange == Exchange::Handshake    ? protocol::Command::Handshake
@@ -122,57 +80,80 @@ ExchangeSize exchangeOf(Exchange exchange)
     return {info.wait, protocol::buildRequest(command, payload).size, protocol::expectedReplySize(info)};
 }
 
-bool exchangeOnce(SerialChannel &port, protocol::Command command, std::span<const std::uint8_t> payload, Reply &reply)
+bool Link::replyDrivenNow(protocol::Command command) const
 {
-    const auto &info = protocol::commandInfo(command);
-    const auto request = protocol::buildRequest(command, payload);
-    const bool driven = linkPaceMode() != PaceMode::Fixed && replyDriven(command);
-    return requestAndRead(port, info, request, driven, reply).verdict;
+    return paceMode_ != PaceMode::Fixed && replyDriven(command);
 }
 
-bool transact(protocol::Command command, std::span<const std::uint8_t> payload, Reply &reply)
+Link::Attempt Link::requestAndRead(const protocol::CommandInfo &info, const protocol::RequestFrame &request,
+                                   bool driven, Reply &reply)
+{
+    Attempt attempt;
+    channel_.purge();
+    channel_.write(request.bytes.data(), request.size);
+    attempt.sent = Clock::now();
+    // On the fixed pace the reader is given its fixed time whether or not it
+    // answers sooner; a reply-driven read stands for the read after it.
+    if (!driven)
+        sleepFor(info.wait);
+
+    const bool endEarly = readEnd() == ReadEnd::WholeReply && protocol::mayEndEarly(info.rule);
+    const ReplyCompletion completion(protocol::expectedReplySize(info), endEarly);
+    std::size_t received = 0;
+    if (!channel_.read(reply.bytes.data(), reply.bytes.size(), &received, &completion,
+                       driven ? info.wait : std::chrono::milliseconds{0}))
+        received = 0; // a line that failed (hung up) gave nothing to judge
+    attempt.ended = Clock::now();
+    reply.size = received;
+    reply.start = protocol::replyStart(reply.received());
+    lineSettle_.readEnded(protocol::wholeFrameAt(reply.frame()), attempt.ended);
+    pace_.exchangeEnded(attempt.sent, attempt.ended, info.wait);
+    attempt.verdict = protocol::judgeReply(info, reply.frame());
+    return attempt;
+}
+
+bool Link::transact(protocol::Command command, std::span<const std::uint8_t> payload, Reply &reply)
 {
     const auto &info = protocol::commandInfo(command);
     const auto request = protocol::buildRequest(command, payload);
 
     trace::Lines traceLines; // written once the lock below is released
-    auto lock = lockLink();
-    auto &port = channel();
+    std::lock_guard lock(mutex_);
+    auto &port = channel_;
     if (port.isClosed()) {
         traceLines.message(std::string(info.name) + ": not connected, nothing sent");
         return false;
     }
-    const PaceMode mode = linkPaceMode();
-    const bool driven = mode != PaceMode::Fixed && replyDriven(command);
-    const bool learning = mode == PaceMode::Learned;
+    const bool driven = replyDrivenNow(command);
+    const bool learning = paceMode_ == PaceMode::Learned;
 
-    lineSettle().waitBeforeRequest();
+    lineSettle_.waitBeforeRequest();
     if (learning)
-        sleepUntil(pace().nextRequestAt());
-    const auto gap = pace().gapBefore(Clock::now());
-    Attempt attempt = requestAndRead(port, info, request, driven, reply);
+        sleepUntil(pace_.nextRequestAt());
+    const auto gap = pace_.gapBefore(Clock::now());
+    Attempt attempt = requestAndRead(info, request, driven, reply);
     traceLines.transaction(info, request.view(), reply.received(), attempt.verdict);
 
     if (learning && attempt.verdict)
-        pace().learner().succeeded(gap);
+        pace_.learner().succeeded(gap);
     if (learning && !attempt.verdict && !port.lineLost()) {
         // Asked once more, after the pause the fixed pace gave the reader,
         // which serves any reader it served.
         const auto failed = attempt.ended;
-        lineSettle().waitBeforeRequest();
-        sleepUntil(pace().retryAt());
+        lineSettle_.waitBeforeRequest();
+        sleepUntil(pace_.retryAt());
         const auto paused = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - failed);
-        attempt = requestAndRead(port, info, request, driven, reply);
+        attempt = requestAndRead(info, request, driven, reply);
         // Answered after the longer pause: the pause kept was too short. A
         // call that fails both times (a refusal, a fault that recurs) says
         // nothing of the reader's rest.
         if (attempt.verdict)
-            pace().learner().failed(gap, fixedPaceRest(info));
+            pace_.learner().failed(gap, fixedPaceRest(info));
         traceLines.transaction(info, request.view(), reply.received(), attempt.verdict,
                                "asked once more, " + std::to_string(paused.count()) +
                                    " ms after the first attempt's read, which went " + msText(gap) +
-                                   " ms after the read before it; the pause is now " +
-                                   msText(pace().learner().pause()) + " ms");
+                                   " ms after the read before it; the pause is now " + msText(pace_.learner().pause()) +
+                                   " ms");
     }
     if (!attempt.verdict && port.lineLost()) {
         // Nothing will pass on this handle again. Closed, every later call
@@ -180,7 +161,7 @@ bool transact(protocol::Command command, std::span<const std::uint8_t> payload, 
         // free for the system to give back (under the same name or a new
         // one) when the reader returns; the next connect finds it.
         port.close();
-        linkLost() = true;
+        lost_ = true;
         traceLines.message(std::string(info.name) + ": the port went away; the connection is closed");
     }
     return attempt.verdict;

@@ -1,29 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The built library exports exactly the thirteen commands, the connect
-# report and the link state, and carries a SONAME.
+# The built library exports exactly the functions of the C interface's table
+# and carries a SONAME.
+#
+#   check_elf_exports.sh LIBRARY EXPORT_LIST   (the build's kestlink_exports.list)
 set -euo pipefail
-library=$1
+library=$1 list=$2
 
-expected="KX_Close
-KX_Connect
-KX_DeleteAllData
-KX_DeleteCmpData
-KX_GetConnectReport
-KX_GetDomain
-KX_GetKey
-KX_GetLinkState
-KX_LoadCmpData
-KX_QueryNumber
-KX_ReadCmpData
-KX_ReadData
-KX_SetDomain
-KX_SetKey
-KX_SetTime"
-
+expected=$(awk '{ print $1 }' "$list" | sort)
+count=$(wc -l <"$list")
 actual=$(nm -D --defined-only "$library" | awk '{print $NF}' | sed 's/@.*//' | sort)
 if [ "$actual" != "$expected" ]; then
-  echo "exported symbols differ from the thirteen commands, the connect report and the link state:"
+  echo "exported symbols differ from the C interface's table ($list):"
   diff <(echo "$expected") <(echo "$actual") || true
   exit 1
 fi
@@ -32,4 +20,4 @@ if [ "$soname" != "libkestlink.so.1" ]; then
   echo "SONAME is '$soname', expected libkestlink.so.1"
   exit 1
 fi
-echo "15 exports, SONAME $soname"
+echo "$count exports, SONAME $soname"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "kestlink.h"
-#include "kestlink/host.h"
+#include "link.h"
 #include "kestsim/fault.h"
 #include "kestsim/sample_records.h"
 #include "kestsim/simulator.h"
@@ -29,13 +29,13 @@ TEST(PaceLearning, OnlyACallAnsweredTheSecondTimeLengthensThePause)
     TagRecord record;
     EXPECT_EQ(KX_ReadData(9, &record), 0) << "a record the reader does not hold";
     EXPECT_EQ(reader.requestCount(), 2u) << "asked once more";
-    EXPECT_EQ(kestlink::learnedPause(), 0us) << "a refusal repeated: the calls after it keep their pace";
+    EXPECT_EQ(kestlink::processLink().learnedPause(), 0us) << "a refusal repeated: the calls after it keep their pace";
 
     reader.addFault(kestsim::FaultRule{kestsim::FaultKind::Busy, std::nullopt, 1, 1u, 40ms});
     EXPECT_EQ(KX_ReadData(0, &record), 1) << "refused once as too soon, then answered";
-    EXPECT_GT(kestlink::learnedPause(), 0us);
+    EXPECT_GT(kestlink::processLink().learnedPause(), 0us);
 
     KX_Connect();
-    EXPECT_EQ(kestlink::learnedPause(), 0us) << "a reconnect starts over at none";
+    EXPECT_EQ(kestlink::processLink().learnedPause(), 0us) << "a reconnect starts over at none";
     KX_Close();
 }

@@ -7,13 +7,11 @@
 
 #include <cstdlib>
 
-#include "discovery.h"
 #include "kestsim/command.h"
 #include "kestsim/sample_records.h"
 #include "kestsim/simulator.h"
 #include "kestsim/virtual_reader.h"
 #include "link.h"
-#include "transaction.h"
 
 using kestlink::ReadEnd;
 using kestlink::protocol::Command;
@@ -35,7 +33,8 @@ TEST(ReadEnd, VerdictsMatchThePlainTimeoutRead)
     options.records = kestsim::sampleRecords(10);
     auto &reader = sim.addReader(3, std::move(options));
     ::setenv("KESTLINK_PORT_DIR", sim.portDirectory().c_str(), 1);
-    ASSERT_TRUE(kestlink::connectToReader());
+    kestlink::Link link; // the test's own connection, beside the process's
+    ASSERT_TRUE(link.connectToReader());
 
     const Request requests[] = {
         {Command::ReadRecord, {0x02, 0x00}},
@@ -66,18 +65,16 @@ TEST(ReadEnd, VerdictsMatchThePlainTimeoutRead)
                     reader.addFault(kestsim::FaultRule{FaultKind::Delay, code, 1, 1u, justBeforeTheRead});
                 if (fault && fault != FaultKind::Delay)
                     reader.addFault(kestsim::FaultRule{*fault, code, 1, 1u});
-                kestlink::setReadEnd(mode);
+                link.setReadEnd(mode);
                 kestlink::Reply reply;
-                verdicts[mode == ReadEnd::WholeReply ? 0 : 1] =
-                    kestlink::transact(request.command, request.payload, reply);
+                verdicts[mode == ReadEnd::WholeReply ? 0 : 1] = link.transact(request.command, request.payload, reply);
             }
             EXPECT_EQ(verdicts[0], verdicts[1])
                 << "command " << int(request.command) << " fault " << (fault ? int(*fault) : -1);
             ++compared;
         }
     }
-    kestlink::setReadEnd(ReadEnd::WholeReply);
     EXPECT_EQ(compared, 72);
-    kestlink::channel().close();
+    link.close();
     ::unsetenv("KESTLINK_PORT_DIR");
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery.h"
+#include "link.h"
 #include "port_candidates.h"
 #include "port_holder.h"
 #include "pty_pair.h"
@@ -137,7 +137,8 @@ TEST(PortHolderTest, NamesTheProcessHoldingThePort)
         EXPECT_FALSE(holder->program.empty());
         if (locks) {
             // The search reports it busy, with its holder.
-            const PortTry tried = connectToPort(path.c_str(), false);
+            Link link;
+            const PortTry tried = link.connectToPort(path.c_str(), false);
             EXPECT_EQ(tried.outcome(), PortOutcome::Busy);
             ASSERT_TRUE(tried.holder.has_value());
             EXPECT_EQ(tried.holder->pid, child);

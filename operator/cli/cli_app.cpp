@@ -8,7 +8,7 @@
 
 #include "cli_commands.h"
 #include "exit_status.h"
-#include "kestlink/host.h"
+#include <cstdlib>
 
 namespace kestlink_cli {
 
@@ -29,11 +29,12 @@ void addCommonOptions(CLI::App &app, CommonOptions &common)
         ->check(CLI::IsMember({"learned", "fixed"}));
 }
 
-// The tool's --pace over the environment's KESTLINK_PACE.
+// The tool's --pace over the environment's KESTLINK_PACE, which the library
+// reads at each connect.
 void choosePace(const CommonOptions &common)
 {
     if (common.pace)
-        kestlink::setPaceMode(*common.pace == "fixed" ? kestlink::PaceMode::Fixed : kestlink::PaceMode::Learned);
+        ::setenv("KESTLINK_PACE", common.pace->c_str(), 1);
 }
 
 CLI::App *subcommand(CLI::App &parent, const char *name, const char *description, CommonOptions &common)

@@ -3,13 +3,15 @@
 // serial adapters), or the port --port names: its kind, where its name
 // leads, and what it answered.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "cli_commands.h"
 #include "exit_status.h"
-#include "kestlink/host.h"
+#include "kestlink.h"
+#include "port_report.h"
 
 namespace kestlink_cli {
 
@@ -25,51 +27,64 @@ std::string linkTarget(const std::string &path)
     return error ? std::string("(a broken link)") : target.string();
 }
 
-const char *kindText(kestlink::PortKind kind)
+const char *kindText(int32_t kind)
 {
     switch (kind) {
-    case kestlink::PortKind::Com: return "COM port";
-    case kestlink::PortKind::UsbById: return "USB adapter";
-    case kestlink::PortKind::UsbNode: return "USB adapter (device node)";
-    case kestlink::PortKind::Listed: return "listed COM port";
+    case KX_PORT_COM: return "COM port";
+    case KX_PORT_USB: return "USB adapter";
+    case KX_PORT_USB_NODE: return "USB adapter (device node)";
+    case KX_PORT_LISTED: return "listed COM port";
     }
     return "port";
 }
 
-std::string busyText(const kestlink::PortTry &tried)
+std::string busyText(const KX_PortReport &port)
 {
-    if (!tried.holder)
-        return kestlink::describe(tried.failure);
-    return "held by " + tried.holder->program + " (PID " + std::to_string(tried.holder->pid) + ")";
+    if (port.outcome != KX_PORT_BUSY || port.holderPid <= 0)
+        return failureText(port);
+    return "held by " + std::string(port.holder, strnlen(port.holder, sizeof port.holder)) + " (PID " +
+           std::to_string(port.holderPid) + ")";
 }
 
 } // namespace
 
 int runPorts(const CommonOptions &common)
 {
-    std::vector<kestlink::PortCandidate> ports;
-    if (common.port)
-        ports.push_back({*common.port, *common.port, kestlink::PortKind::Com});
-    else
-        ports = kestlink::readerPortCandidates();
+    std::vector<std::string> names;
+    std::vector<int32_t> kinds;
+    if (common.port) {
+        names.push_back(*common.port);
+        kinds.push_back(KX_PORT_COM);
+    } else {
+        for (const auto &port : searchedPorts()) {
+            names.push_back(nameOf(port));
+            kinds.push_back(port.kind);
+        }
+    }
     bool found = false;
-    for (const auto &port : ports) {
-        const kestlink::PortTry tried = kestlink::connectToPort(port.openName.c_str(), false);
-        const std::string kind = common.port ? "named with --port" : kindText(port.kind);
-        std::string line = port.name + "\t" + kind + "\t" + tried.path;
-        if (const std::string target = linkTarget(tried.path); !target.empty())
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        KX_ConnectPort(names[i].c_str());
+        const auto report = connectReport();
+        KX_Close();
+        if (report.empty())
+            continue;
+        const KX_PortReport &tried = report.front().port;
+        const std::string &path = report.front().path;
+        const std::string kind = common.port ? "named with --port" : kindText(kinds[i]);
+        std::string line = names[i] + "\t" + kind + "\t" + path;
+        if (const std::string target = linkTarget(path); !target.empty())
             line += " -> " + target;
         line += "\t";
-        if (!tried.opened) {
-            line += busyText(tried);
-        } else if (tried.answered) {
+        if (tried.outcome == KX_PORT_ANSWERED) {
             // The search connects to the first that answers.
             line += found ? "the reader answers" : "the reader answers (used)";
             found = true;
-        } else if (tried.replied) {
+        } else if (tried.outcome == KX_PORT_WRONG_ANSWER) {
             line += "a wrong answer to the handshake";
-        } else {
+        } else if (tried.outcome == KX_PORT_NO_ANSWER) {
             line += "no answer to the handshake";
+        } else {
+            line += busyText(tried);
         }
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);

@@ -5,19 +5,10 @@
 
 #include "connect_report.h"
 #include "kestlink.h"
-#include "kestlink/host.h"
 #include "messages.h"
+#include "port_report.h"
 
 namespace kestlink_cli {
-
-namespace {
-
-std::string describePort(const std::string &name, const std::string &path)
-{
-    return path.empty() || path == name ? name : name + " (" + path + ")";
-}
-
-} // namespace
 
 void sayError(const std::string &where, const std::string &text)
 {
@@ -36,18 +27,17 @@ std::optional<Session> connectReader(const CommonOptions &options)
 {
     if (options.port) {
         const auto &name = *options.port;
-        const kestlink::PortTry tried = kestlink::connectToPort(name.c_str());
-        const std::string where = describePort(name, tried.path);
-        if (!tried.opened) {
-            std::string why = std::string("cannot open the port: ") + kestlink::describe(tried.failure);
-            sayError(where, why);
-            return std::nullopt;
-        }
-        if (!tried.answered) {
+        const bool answered = KX_ConnectPort(name.c_str()) == 1;
+        const auto report = connectReport();
+        const std::string where = describePort(name, report.empty() ? std::string() : report.front().path);
+        if (answered)
+            return Session{where};
+        const int outcome = report.empty() ? KX_PORT_FAILED : report.front().port.outcome;
+        if (outcome == KX_PORT_NO_ANSWER || outcome == KX_PORT_WRONG_ANSWER)
             sayError(where, "the reader did not answer the handshake");
-            return std::nullopt;
-        }
-        return Session{where};
+        else
+            sayError(where, "cannot open the port: " + failureText(report.front().port));
+        return std::nullopt;
     }
     if (KX_Connect() != 1) {
         // The operator's lines, as the dialog shows them.
@@ -58,10 +48,11 @@ std::optional<Session> connectReader(const CommonOptions &options)
         std::fprintf(stderr, "kestlink: `kestlink ports` shows where each port leads\n");
         return std::nullopt;
     }
-    // The search leaves the channel on the port that answered, the last it tried.
-    const auto report = kestlink::lastConnectReport();
-    const std::string path = kestlink::connectedPortPath();
-    return Session{report.empty() ? path : describePort(report.back().name, path)};
+    // The search leaves the connection on the port that answered, the last it tried.
+    const auto report = connectReport();
+    if (report.empty())
+        return Session{};
+    return Session{describePort(nameOf(report.back().port), report.back().path)};
 }
 
 } // namespace kestlink_cli

@@ -58,7 +58,7 @@ foreach(arch IN ITEMS x64 x86)
     dll ${msi_build}/devicelink/kestlink.dll
     import_library ${msi_build}/devicelink/libkestlink.dll.a
     header ${KESTRIX_SOURCE_DIR}/devicelink/include/kestlink.h
-    def ${KESTRIX_SOURCE_DIR}/devicelink/${msi_def_name}
+    def ${msi_build}/devicelink/exports/${msi_def_name}
     icon ${KESTRIX_ICON_FILE})
   set(msi_inputs)
   while(msi_sources)

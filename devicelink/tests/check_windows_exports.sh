@@ -1,51 +1,28 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Checks what programs see of the Windows DLLs: exactly the thirteen commands,
-# the connect report (ordinal 14) and the link state (15), KX_ names at their
-# fixed ordinals, undecorated (the 32-bit __stdcall ones too), nothing else
-# exported, and no import of a MinGW runtime DLL, which a target machine
-# would not have.
+# Checks what programs see of the Windows DLLs: exactly the functions of the
+# C interface's table, by their names at their ordinals, undecorated (the
+# 32-bit __stdcall ones too), nothing else exported, and no import of a MinGW
+# runtime DLL, which a target machine would not have.
 #
-#   scripts/check-windows-exports.sh DLL...   (default: the two DLLs of build/)
+#   check_windows_exports.sh EXPORT_LIST DLL...
 #
-# The build makes them (windows-x64/ and windows-x86/ of the build folder);
-# CTest runs this on both. Exit status 0 when every DLL is as expected.
+# EXPORT_LIST is the build's kestlink_exports.list ("NAME ORDINAL" a line,
+# written from devicelink/exports.txt). CTest runs this on both DLLs. Exit
+# status 0 when every DLL is as expected.
 set -euo pipefail
 
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
-if [[ $# -eq 0 ]]; then
-    # shellcheck source=scripts/programs.sh
-    . scripts/programs.sh
-    x64=$(program build/windows-x64 kestlink)
-    x86=$(program build/windows-x86 kestlink)
-    set -- "$x64" "$x86"
-fi
+list=$1
+shift
+expected_exports=$(sort "$list")
+count=$(wc -l <"$list")
 
 # x86_64-w64-mingw32-objdump reads 32-bit PE files as well.
 objdump=x86_64-w64-mingw32-objdump
 if ! command -v "$objdump" >/dev/null 2>&1; then
-    echo "check-windows-exports: $objdump not found (scripts/install-deps.sh installs it)" >&2
+    echo "check_windows_exports: $objdump not found (scripts/install-deps.sh installs it)" >&2
     exit 1
 fi
-
-expected_exports=$(sort <<'NAMES'
-KX_Connect 1
-KX_Close 2
-KX_ReadData 3
-KX_DeleteAllData 4
-KX_QueryNumber 5
-KX_SetTime 6
-KX_LoadCmpData 7
-KX_DeleteCmpData 8
-KX_ReadCmpData 9
-KX_SetDomain 10
-KX_GetDomain 11
-KX_SetKey 12
-KX_GetKey 13
-KX_GetConnectReport 14
-KX_GetLinkState 15
-NAMES
-)
 
 # check_dll DLL: prints what the DLL exports and imports; 0 when as expected.
 check_dll() {
@@ -96,13 +73,13 @@ check_dll() {
     sed 's/^/  /' <<<"$imports"
 
     if [[ $actual_exports != "$expected_exports" ]]; then
-        echo "FAIL: the exports differ from the expected fifteen (- expected, + found):"
+        echo "FAIL: the exports differ from the table (- expected, + found):"
         diff <(echo "$expected_exports") <(echo "$actual_exports") | grep '^[<>]' |
             sed 's/^</  -/; s/^>/  +/' || true
         status=1
     fi
-    if [[ $address_slots != 15 ]]; then
-        echo "FAIL: the export address table has $address_slots slots, expected 15"
+    if [[ $address_slots != "$count" ]]; then
+        echo "FAIL: the export address table has $address_slots slots, expected $count"
         status=1
     fi
     while read -r name; do
@@ -121,7 +98,7 @@ check_dll() {
         esac
     done <<<"$imports"
     if [[ $status == 0 ]]; then
-        echo "OK: 15 undecorated exports at ordinals 1 to 15; imports only Windows system DLLs"
+        echo "OK: $count undecorated exports at ordinals 1 to $count; imports only Windows system DLLs"
     fi
     return $status
 }

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Kestlink's C++ for the programs built from this source tree with the
-// library's static archive (kestlink_static): the command-line tool, the
-// benchmarks and the white-box tests. It promises nothing beyond this tree:
-// nothing here is exported from libkestlink.so or the DLLs, and any of it may
-// change with the library. Programs elsewhere use kestlink.h alone.
+// The library's own C++ terms for ports, the search and the pace, which the
+// white-box tests and the benchmarks (kestlink_internals) use too. Nothing
+// here is exported from libkestlink.so or the DLLs; every program, the
+// command-line tool among them, uses kestlink.h alone.
 #pragma once
 
 #include <chrono>
@@ -68,43 +67,23 @@ struct PortTry {
     PortOutcome outcome() const;
 };
 
-// One port as the search tries each: opened (a "COMn" name, a by-id name or
-// a device path), set to the reader's line, given the handshake. With
-// stayOpen the connection stays on it when the reader answered; it is closed
-// otherwise.
-PortTry connectToPort(const char *portName, bool stayOpen = true);
-
-// The ports the last KX_Connect tried, in order.
-std::vector<PortTry> lastConnectReport();
-
-// The device the connection is on (or the last one tried).
-std::string connectedPortPath();
-
 // How a transaction's read ends: on the whole reply where the command's rule
 // allows (as the library does), or only when the line falls silent (as the
 // reader's driver alone would), for the benchmark's comparison.
 enum class ReadEnd { WholeReply, TimeoutsOnly };
-void setReadEnd(ReadEnd mode);
-ReadEnd readEnd();
 
 // How a connection paces its transactions (docs/design.md): the learned
 // pace; the fixed one, where every command sleeps its fixed wait before its
 // one read and nothing is asked twice; or the prompt one, reply-driven like
 // the learned pace but with no pause and no second attempt, which is the
 // learned pace with the learning taken out. KESTLINK_PACE ("fixed",
-// "prompt"), read at each connect, chooses for any program; a program of this
-// tree may choose here instead, for the connections it makes from then on
-// (nullopt: the environment's choice again).
+// "prompt"), read at each connect, chooses for any program; a test or a
+// benchmark may choose with Link::setPaceMode instead.
 enum class PaceMode {
     Learned,
     Fixed,
     Prompt,
 };
-void setPaceMode(std::optional<PaceMode> mode);
-// The pace of the present connection.
-PaceMode paceMode();
-// The pause the learned pace keeps now between a read and the next request.
-std::chrono::microseconds learnedPause();
 
 // The exchanges the benchmarks measure, as the library makes them: the
 // reader's fixed wait and the bytes each way of a healthy exchange.
