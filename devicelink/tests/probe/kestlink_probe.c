@@ -4,8 +4,9 @@
  * build of the library this way, under Wine, against the virtual reader.
  *
  * The functions are bound by ordinal from kestlink.dll, as the programs that
- * load the reader's DLL do; "exports" checks that each ordinal and its name
- * give one and the same function.
+ * load the reader's DLL do, the ordinals those of the C interface's table
+ * (kestlink_exports.h, which the build writes from it); "exports" checks that
+ * each ordinal of the table and its name give one and the same function.
  *
  *   call:    NAME ARG...   NAME as exported (KX_ReadData); numbers in decimal,
  *                          buffers in hex, "-" for a null pointer
@@ -19,6 +20,7 @@
 #include <windows.h>
 
 #include "kestlink.h"
+#include "kestlink_exports.h"
 
 typedef int32_t(KX_CALL *NoArgs)(void);
 typedef int32_t(KX_CALL *NumberAndBuffer)(uint16_t, void *);
@@ -28,29 +30,38 @@ typedef int32_t(KX_CALL *TwoBuffers)(void *, void *);
 
 enum Shape { NO_ARGS, NUMBER_AND_BUFFER, ONE_BUFFER, BUFFER_AND_INT, TWO_BUFFERS };
 
+/* Every export of the table, by ordinal and name. */
+struct Export {
+    int ordinal;
+    const char *name;
+};
+#define PROBE_EXPORT(ordinal, name, bytes) {ordinal, #name},
+static const struct Export exports[] = {KESTLINK_EXPORTS(PROBE_EXPORT)};
+#define EXPORT_COUNT (sizeof exports / sizeof exports[0])
+
+/* The calls the probe can make, bound by their ordinals. */
 struct Command {
     const char *name;
-    int ordinal;
     enum Shape shape;
     unsigned sizes[2]; /* bytes of each buffer argument */
     FARPROC function;
 };
 
 static struct Command commands[] = {
-    {"KX_Connect", 1, NO_ARGS, {0, 0}, NULL},
-    {"KX_Close", 2, NO_ARGS, {0, 0}, NULL},
-    {"KX_ReadData", 3, NUMBER_AND_BUFFER, {31, 0}, NULL},
-    {"KX_DeleteAllData", 4, NO_ARGS, {0, 0}, NULL},
-    {"KX_QueryNumber", 5, ONE_BUFFER, {2, 0}, NULL},
-    {"KX_SetTime", 6, ONE_BUFFER, {7, 0}, NULL},
-    {"KX_LoadCmpData", 7, NUMBER_AND_BUFFER, {16, 0}, NULL},
-    {"KX_DeleteCmpData", 8, NO_ARGS, {0, 0}, NULL},
-    {"KX_ReadCmpData", 9, NUMBER_AND_BUFFER, {KX_COMPARE_READBACK_SIZE, 0}, NULL},
-    {"KX_SetDomain", 10, BUFFER_AND_INT, {KX_DOMAIN_SIZE, 0}, NULL},
-    {"KX_GetDomain", 11, TWO_BUFFERS, {KX_DOMAIN_READBACK_SIZE, 2}, NULL},
-    {"KX_SetKey", 12, ONE_BUFFER, {KX_KEY_SIZE, 0}, NULL},
-    {"KX_GetKey", 13, ONE_BUFFER, {KX_KEY_SIZE, 0}, NULL},
-    {"KX_GetLinkState", 15, NO_ARGS, {0, 0}, NULL},
+    {"KX_Connect", NO_ARGS, {0, 0}, NULL},
+    {"KX_Close", NO_ARGS, {0, 0}, NULL},
+    {"KX_ReadData", NUMBER_AND_BUFFER, {31, 0}, NULL},
+    {"KX_DeleteAllData", NO_ARGS, {0, 0}, NULL},
+    {"KX_QueryNumber", ONE_BUFFER, {2, 0}, NULL},
+    {"KX_SetTime", ONE_BUFFER, {7, 0}, NULL},
+    {"KX_LoadCmpData", NUMBER_AND_BUFFER, {16, 0}, NULL},
+    {"KX_DeleteCmpData", NO_ARGS, {0, 0}, NULL},
+    {"KX_ReadCmpData", NUMBER_AND_BUFFER, {KX_COMPARE_READBACK_SIZE, 0}, NULL},
+    {"KX_SetDomain", BUFFER_AND_INT, {KX_DOMAIN_SIZE, 0}, NULL},
+    {"KX_GetDomain", TWO_BUFFERS, {KX_DOMAIN_READBACK_SIZE, 2}, NULL},
+    {"KX_SetKey", ONE_BUFFER, {KX_KEY_SIZE, 0}, NULL},
+    {"KX_GetKey", ONE_BUFFER, {KX_KEY_SIZE, 0}, NULL},
+    {"KX_GetLinkState", NO_ARGS, {0, 0}, NULL},
 };
 #define COMMAND_COUNT (sizeof commands / sizeof commands[0])
 
@@ -177,19 +188,29 @@ static void call(struct Command *c, char *args)
     putchar('\n');
 }
 
-/* Each ordinal and its name must be one function. */
+static int ordinalOf(const char *name)
+{
+    size_t i;
+    for (i = 0; i < EXPORT_COUNT; ++i)
+        if (strcmp(exports[i].name, name) == 0)
+            return exports[i].ordinal;
+    return 0;
+}
+
+/* Each ordinal of the table and its name must be one function. */
 static void checkExports(HMODULE library)
 {
     size_t i;
     int same = 1;
-    for (i = 0; i < COMMAND_COUNT; ++i) {
-        if (GetProcAddress(library, commands[i].name) != commands[i].function) {
-            printf("error %s is not ordinal %d\n", commands[i].name, commands[i].ordinal);
+    for (i = 0; i < EXPORT_COUNT; ++i) {
+        const FARPROC byOrdinal = GetProcAddress(library, (LPCSTR)(ULONG_PTR)exports[i].ordinal);
+        if (byOrdinal == NULL || GetProcAddress(library, exports[i].name) != byOrdinal) {
+            printf("error %s is not ordinal %d\n", exports[i].name, exports[i].ordinal);
             same = 0;
         }
     }
     if (same)
-        printf("ok %u functions by ordinal and by name\n", (unsigned)COMMAND_COUNT);
+        printf("ok %u functions by ordinal and by name\n", (unsigned)EXPORT_COUNT);
 }
 
 int main(void)
@@ -202,9 +223,10 @@ int main(void)
         return 1;
     }
     for (i = 0; i < COMMAND_COUNT; ++i) {
-        commands[i].function = GetProcAddress(library, (LPCSTR)(ULONG_PTR)commands[i].ordinal);
+        const int ordinal = ordinalOf(commands[i].name);
+        commands[i].function = ordinal == 0 ? NULL : GetProcAddress(library, (LPCSTR)(ULONG_PTR)ordinal);
         if (commands[i].function == NULL) {
-            printf("error ordinal %d not exported\n", commands[i].ordinal);
+            printf("error %s (ordinal %d) not exported\n", commands[i].name, ordinal);
             return 1;
         }
     }

@@ -26,7 +26,8 @@ void bindsEveryFunctionByOrdinal(Build build)
         GTEST_SKIP() << why;
     kestlink::test::ProbeProcess process(probe);
     EXPECT_EQ(process.greeting(), build == Build::Win64 ? "ready 64-bit" : "ready 32-bit");
-    EXPECT_EQ(process.call("exports"), "ok 14 functions by ordinal and by name");
+    EXPECT_EQ(process.call("exports"),
+              "ok " + std::to_string(KESTLINK_EXPORT_COUNT) + " functions by ordinal and by name");
 }
 
 void aCallerLinkedWithTheImportLibraryReadsRecords(Build build)
