@@ -35,41 +35,40 @@ skipped_tests() {
 }
 
 scripts/install-deps.sh
-jobs=$(nproc 2>/dev/null || echo 2)
-# Most tests wait on the virtual reader, Wine or a display rather than work,
-# so twice as many run at once as there are cores. Tests that must not meet
-# take turns by CTest's resource locks (a Wine prefix) or run alone (the
-# Debian packages' own build).
-test_jobs=$((jobs * 2))
 started=$SECONDS
 # section TITLE: a heading with the minutes and seconds since the start.
 section() { printf '== %s (at %d:%02d)\n' "$1" $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)); }
 
+# The builds and the test runs are CMakePresets.json's workflows: configure,
+# build and test, in one command each. Most tests wait on the virtual reader,
+# Wine or a display rather than work, so the test presets run four at a time;
+# tests that must not meet take turns by CTest's resource locks (a Wine
+# prefix) or run alone (the Debian packages' own build).
+#
 # The edit-build-test loop: the normal build, then its unit and device tests
-# (no fuzzing, no sanitizers, no GUI, Wine or package tests), several at a
-# time: most of them wait on the virtual reader rather than work.
-# The builds and the quick run are CMakePresets.json's.
+# (no fuzzing, no sanitizers, no GUI, Wine or package tests).
 if [ "${1:-}" = --quick ]; then
-  cmake --preset dev >/dev/null
-  cmake --build build -j "$jobs"
-  exec ctest --preset quick -j "$test_jobs"
+  exec cmake --workflow --preset quick
 fi
+
+# workflow PRESET: runs it, its output kept in the build folder for the
+# closing lines (the build folder is the preset's).
+workflow() {
+  local folder=$2
+  mkdir -p "$folder"
+  cmake --workflow --preset "$1" | tee "$folder/ctest-output.txt"
+}
 
 section "Fuzz targets (libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer)"
 scripts/fuzz.sh "${KESTRIX_FUZZ_SECONDS:-60}"
 
 section "Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # The Windows builds are not instrumented and are tested once, in build/.
-cmake --preset sanitize >/dev/null
-cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize -j "$test_jobs" --output-on-failure --timeout 300 | tee build-sanitize/ctest-output.txt
+workflow sanitize build-sanitize
 
 section "All tests, the Windows DLLs under Wine among them"
-cmake --preset dev >/dev/null
-cmake --build build -j "$jobs"
 status=0
-ctest --test-dir build -j "$test_jobs" --output-on-failure --timeout 300 | tee build/ctest-output.txt || status=$?
+workflow dev build || status=$?
 
 section "Closing"
 # A session's processes end with its test; a few seconds may pass while the
