@@ -2,9 +2,10 @@
 // The program's list actions through its model, with no reader and no waits:
 // 65,535 rows appended to the list, duplicates removed from them (half the
 // rows repeat a card), the list exported to a CSV file synced to the disk, a
-// 64 KiB comparison file loaded. Times come from Google Benchmark, peak memory
-// and a first run from a fresh child process per action. Prints figures;
-// never fails on them.
+// 64 KiB comparison file loaded; and the GBK decoding the table does to show
+// a full list. Times come from Google Benchmark, peak memory and a first run
+// of each action from a fresh child process per action. Prints figures; never
+// fails on them.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include "action_benchmarks.h"
 #include "action_inputs.h"
 #include "action_names.h"
+#include "gbk_decode_benchmarks.h"
 #include "memory_child.h"
 #include "timing_capture.h"
 
@@ -120,6 +122,13 @@ void printSummary(const Figures (&f)[4])
                 peakText(f[3]).c_str());
 }
 
+void printDecodeSummary(double asciiMs, double pairsMs)
+{
+    std::printf("| decode a full list's 65,535 rows of 40 bytes from GBK, all ASCII / all two-byte characters "
+                "| %.2f ms / %.2f ms | none set | - |\n",
+                asciiMs, pairsMs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -151,6 +160,7 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     registerActionBenchmarks(files);
+    registerGbkDecodeBenchmarks();
     TimingCapture capture;
     benchmark::RunSpecifiedBenchmarks(&capture);
     benchmark::Shutdown();
@@ -173,6 +183,12 @@ int main(int argc, char **argv)
     }
     std::printf("(peak: the most resident memory the action added at once; held: what it still adds when "
                 "done; -1: not measured)\n\n");
+    const double decodeAsciiMs = capture.milliseconds(std::string(kGbkDecodeAscii));
+    const double decodePairsMs = capture.milliseconds(std::string(kGbkDecodePairs));
+    std::printf("GBK decoding of a full list: %.3f ms all ASCII, %.3f ms all two-byte characters (-1: not "
+                "measured)\n\n",
+                decodeAsciiMs, decodePairsMs);
     printSummary(figures);
+    printDecodeSummary(decodeAsciiMs, decodePairsMs);
     return 0;
 }

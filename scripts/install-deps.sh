@@ -14,7 +14,7 @@ packages=(
   wine wine64 wine32:i386
   # scripts/wine-cjk-fonts.sh looks up the installed Chinese font with fc-list.
   fontconfig
-  # scripts/check-windows-package.sh lists and reads the Windows zip.
+  # packaging/windows/tests/check-windows-package.sh lists and reads the Windows zip.
   unzip
   # The Windows installers: wixl makes the MSIs, msitools' msiinfo reads them back.
   msitools wixl
@@ -29,7 +29,7 @@ packages=(
   clang libclang-rt-dev
   # kestlink, the command-line tool: its argument parser.
   libcli11-dev
-  # The Debian packages (scripts/package.sh, scripts/check-debian-packages.sh):
+  # The Debian packages (scripts/package.sh, packaging/debian/tests/check-debian-packages.sh):
   # CPack's dependency search (dpkg-shlibdeps, file), lintian, the AppStream
   # and manual-page checks.
   dpkg-dev file lintian appstream man-db

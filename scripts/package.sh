@@ -7,7 +7,7 @@
 #   scripts/package.sh [BUILD_DIR]     default: build-debian/ in the source tree
 #
 # The .deb files land in BUILD_DIR/debs/, which the last line prints;
-# scripts/check-debian-packages.sh BUILD_DIR/debs checks them.
+# packaging/debian/tests/check-debian-packages.sh BUILD_DIR checks them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-debian}

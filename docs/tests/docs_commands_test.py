@@ -132,7 +132,7 @@ PROOFS = {
     "apt install ./build-debian/debs/*.deb": Test("debian_packages"),
     "cpack -G DEB": Test("debian_packages"),
     "cmake --install": Test("kestlink_install_and_link"),
-    "scripts/check-debian-packages.sh DEB_FOLDER": Test("debian_packages"),
+    "packaging/debian/tests/check-debian-packages.sh BUILD_DIR": Test("debian_packages"),
     "dpkg-deb -x": Test("debian_packages"),
     "kestlink --version": Test("debian_packages"),
     "pkg-config --modversion kestlink": Test("debian_packages"),

@@ -8,10 +8,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QTableView>
 
 #include "app_icon.h"
@@ -31,7 +29,7 @@ CompareTable &theCompareTable()
 
 } // namespace
 
-CKestrixDlg::CKestrixDlg(Toolkit &toolkit, QWidget *parent) : QDialog(parent), icon_(kestrixIcon())
+CKestrixDlg::CKestrixDlg(Toolkit &toolkit, QWidget *parent) : QDialog(parent)
 {
     const auto &layout = mainDialogTemplate();
     setWindowTitle(QString::fromUtf8(layout.title));
@@ -39,7 +37,7 @@ CKestrixDlg::CKestrixDlg(Toolkit &toolkit, QWidget *parent) : QDialog(parent), i
                    Qt::WindowCloseButtonHint);
     setFont(dialogFont());
     setFixedSize(DialogUnits(font()).toPixels(layout.width, layout.height));
-    setWindowIcon(icon_);
+    setWindowIcon(kestrixIcon());
 
     createControls();
     progress_->setRange(0, 100);
@@ -192,19 +190,6 @@ void CKestrixDlg::closeEvent(QCloseEvent *event)
         return QDialog::closeEvent(event);
     event->ignore();
     controller_->escape();
-}
-
-// ---- painting --------------------------------------------------------------
-
-void CKestrixDlg::paintEvent(QPaintEvent *event)
-{
-    if (!isMinimized())
-        return QDialog::paintEvent(event);
-    // Where the desktop paints minimised windows, the icon sits centred.
-    QPainter painter(this);
-    const int side = style()->pixelMetric(QStyle::PM_LargeIconSize);
-    painter.eraseRect(rect());
-    painter.drawPixmap((width() - side + 1) / 2, (height() - side + 1) / 2, icon_.pixmap(side, side));
 }
 
 } // namespace kestrix

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QHash>
-#include <QIcon>
 #include <QPointer>
 #include <memory>
 
@@ -54,7 +53,6 @@ public:
     void reject() override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     // The close box: as Esc.
     void closeEvent(QCloseEvent *event) override;
 
@@ -68,7 +66,6 @@ private:
     RecordListModel *records_ = nullptr;
     QTableView *listView_ = nullptr;
     QProgressBar *progress_ = nullptr;
-    QIcon icon_;
     bool closing_ = false; // the steps closed the dialog: let it go
     QPointer<QWidget> focusBeforeBusy_;
     std::unique_ptr<KestrixController> controller_;

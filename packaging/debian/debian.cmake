@@ -11,8 +11,10 @@
 #
 # Each holds /usr/share/doc/<package>/copyright and changelog.Debian.gz.
 # dpkg-shlibdeps finds what the binaries need from the system; the packages'
-# dependencies on libkestlink1 are named here. scripts/check-debian-packages.sh
-# runs lintian on them and tries what they install.
+# dependencies on libkestlink1 are named here. tests/check-debian-packages.sh
+# runs lintian on them and tries what they install; it holds each package to
+# what its component's install rules install, and finds the packages and
+# their components in debian/packages.txt of the build folder, written below.
 
 set(KESTRIX_DEBIAN_RELEASE 1)
 set(KESTRIX_DEBIAN_VERSION ${PROJECT_VERSION}-${KESTRIX_DEBIAN_RELEASE})
@@ -51,14 +53,18 @@ set(kestrix_debian_packages
   Kestrix kestrix
   Tools kestlink-tools)
 set(kestrix_debian_components)
+set(kestrix_debian_package_table "")
 while(kestrix_debian_packages)
   list(POP_FRONT kestrix_debian_packages component package)
   list(APPEND kestrix_debian_components ${component})
+  string(APPEND kestrix_debian_package_table "${package} ${component}\n")
   string(TOUPPER ${component} COMPONENT)
   set(CPACK_DEBIAN_${COMPONENT}_PACKAGE_NAME ${package})
   install(FILES ${kestrix_debian_dir}/copyright ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
 endwhile()
+# One package a line with its component, for the packages' check.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/debian/packages.txt "${kestrix_debian_package_table}")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrix)
@@ -143,7 +149,7 @@ if(KESTRIX_TESTS AND NOT KESTRIX_SANITIZE)
   add_test(NAME debian_packages
     COMMAND sh -c "\"$0\" \"$1\" && shift && exec \"$@\""
             ${PROJECT_SOURCE_DIR}/scripts/package.sh ${kestrix_package_build}
-            ${PROJECT_SOURCE_DIR}/scripts/check-debian-packages.sh ${kestrix_check_args}
-            ${kestrix_package_build}/debs)
+            ${kestrix_debian_dir}/tests/check-debian-packages.sh ${kestrix_check_args}
+            ${kestrix_package_build})
   set_tests_properties(debian_packages PROPERTIES RUN_SERIAL ON TIMEOUT 1500 LABELS package)
 endif()

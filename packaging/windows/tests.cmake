@@ -1,10 +1,14 @@
 # SPDX-License-Identifier: MIT
-# The checks of the Windows package (scripts/check-windows-package.sh) and
-# of its installers, included from cmake/windows_builds.cmake once the
-# package target exists.
+# The checks of the Windows package (tests/check-windows-package.sh) and of
+# its installers (tests/check-windows-installer.py, tests/installer_under_wine.sh),
+# included from cmake/windows_builds.cmake once the package target exists.
+# The zip's and the installers' tables' checks read the files they expect
+# from what the package's build wrote: the zip's layout (zip-layout.txt) and
+# each installer's source (kestrix.wxs).
 if(KESTRIX_TESTS)
   add_test(NAME kestrix_windows_package_contents
-    COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-windows-package.sh ${KESTRIX_WINDOWS_PACKAGE})
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/check-windows-package.sh ${KESTRIX_WINDOWS_PACKAGE}
+            ${CMAKE_BINARY_DIR}/windows-package/zip-layout.txt)
   set_tests_properties(kestrix_windows_package_contents PROPERTIES LABELS package)
 
   include(${CMAKE_CURRENT_LIST_DIR}/installer/identity.cmake)
@@ -36,8 +40,10 @@ if(KESTRIX_TESTS)
 
     # Its tables, read without installing it.
     add_test(NAME kestrix_windows_installer_${arch}_tables
-      COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-windows-installer.py ${what_it_is}
-              --upgrade-code ${KESTRIX_MSI_UPGRADE_CODE_${arch}} ${KESTRIX_WINDOWS_INSTALLER_${arch}})
+      COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/check-windows-installer.py ${what_it_is}
+              --upgrade-code ${KESTRIX_MSI_UPGRADE_CODE_${arch}}
+              --wxs ${CMAKE_BINARY_DIR}/windows-package/installer-${arch}/kestrix.wxs
+              ${KESTRIX_WINDOWS_INSTALLER_${arch}})
     set_tests_properties(kestrix_windows_installer_${arch}_tables PROPERTIES LABELS package)
 
     # Installed, upgraded and removed by the 64-bit msiexec, for either

@@ -105,7 +105,7 @@ std::string statementOf(const ControlTemplate &c)
 std::string dialogScriptOf(const DialogTemplate &dialog)
 {
     std::string out = "// The dialog template, written at build time from the dialog table\n"
-                      "// (operator/core/model/main_dialog.cpp): change the table, not this file.\n"
+                      "// (operator/core/frontend/main_dialog.cpp): change the table, not this file.\n"
                       "#pragma code_page(65001)\n\n";
     out += std::to_string(dialog.id) + " DIALOGEX 0, 0, " + std::to_string(dialog.width) + ", " +
            std::to_string(dialog.height) + "\n";

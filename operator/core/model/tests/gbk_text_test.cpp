@@ -2,8 +2,6 @@
 #include "gbk_text.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -132,24 +130,6 @@ TEST(GbkText, EveryTwoBytesShowAsOneCharacterOnlyWhenTheyAreAPair)
         }
     }
     EXPECT_EQ(pairs, 21791u);
-}
-
-TEST(GbkText, TimeForAFullList)
-{
-    // 65,535 rows of 40 bytes each (the list's four columns), all ASCII as
-    // readers send them, and all pairs as the worst case. Printed only.
-    const std::string ascii = "00001999 0123456789012024/01/27 13:12:07";
-    std::string pairs;
-    while (pairs.size() < 40)
-        pairs += "\xD0\xF2\xBA\xC5";
-    for (const auto &[name, row] : {std::pair{"ASCII", ascii}, std::pair{"GBK pairs", pairs}}) {
-        const auto start = std::chrono::steady_clock::now();
-        std::size_t characters = 0;
-        for (int i = 0; i < 65535; ++i)
-            characters += gbkToUtf16(row).size();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        std::printf("decoding 65,535 rows of 40 bytes (%s): %.2f ms, %zu characters\n", name, took.count(), characters);
-    }
 }
 
 } // namespace

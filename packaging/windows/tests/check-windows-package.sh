@@ -3,18 +3,21 @@
 # Checks the Windows zip that the build makes (windows-package/ of the build
 # folder, from packaging/windows/): every file of its layout is there and
 # nothing else, each DLL and program is built for the width of its folder, and
-# README.txt has Windows line ends.
+# README.txt has Windows line ends. The layout is the one the package's
+# CMakeLists.txt installs and writes, one path a line, to zip-layout.txt
+# beside the zip.
 #
-#   scripts/check-windows-package.sh ZIP
+#   packaging/windows/tests/check-windows-package.sh ZIP LAYOUT
 #
 # Exit status 0 when the zip is as expected.
 set -euo pipefail
 
-if [[ $# -ne 1 ]]; then
-    echo "usage: $0 ZIP" >&2
+if [[ $# -ne 2 ]]; then
+    echo "usage: $0 ZIP LAYOUT" >&2
     exit 2
 fi
 zip=$1
+layout=$2
 
 for tool in unzip x86_64-w64-mingw32-objdump; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -27,23 +30,19 @@ if [[ ! -f $zip ]]; then
     exit 1
 fi
 
+if [[ ! -s $layout ]]; then
+    echo "FAIL: $layout not found or empty (configuring packaging/windows writes it)"
+    exit 1
+fi
+
 # CPack puts everything under one folder named as the zip.
 top=$(basename "$zip" .zip)
 
-required=(
-    README.txt
-    LICENSE.txt
-    include/kestlink.h
-    def/kestlink.def
-    def/kestlink-x86.def
-    x64/kestlink.dll
-    x64/libkestlink.dll.a
-    x86/kestlink.dll
-    x86/libkestlink.dll.a
-    x64/Kestrix.exe
-    x86/Kestrix.exe
-)
-echo "== $zip"
+required=()
+while read -r f; do
+    [[ -n $f ]] && required+=("$f")
+done <"$layout"
+echo "== $zip, against $layout"
 unzip -l "$zip"
 
 # The files, without the folder entries.
@@ -110,15 +109,22 @@ check_imports() {
     fi
 }
 
-for arch_format in x64:pei-x86-64 x86:pei-i386; do
-    arch=${arch_format%%:*}
-    format=${arch_format#*:}
-    for file in "$arch/kestlink.dll" "$arch/Kestrix.exe"; do
-        if has_entry "$file"; then
-            check_format "$file" "$format"
-            check_imports "$file"
-        fi
-    done
+# Every DLL and program of the layout, by the width its folder names.
+for file in "${required[@]}"; do
+    case $file in
+        x64/*.dll | x64/*.exe) format=pei-x86-64 ;;
+        x86/*.dll | x86/*.exe) format=pei-i386 ;;
+        *.dll | *.exe)
+            echo "FAIL: $file lies in no folder of a width (x64/ or x86/)"
+            status=1
+            continue
+            ;;
+        *) continue ;;
+    esac
+    if has_entry "$file"; then
+        check_format "$file" "$format"
+        check_imports "$file"
+    fi
 done
 
 if has_entry README.txt; then

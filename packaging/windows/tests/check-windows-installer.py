@@ -4,18 +4,22 @@
 build folder, from packaging/windows/installer/) by reading its tables with
 msitools' msiinfo, without installing it:
 
-  scripts/check-windows-installer.py --arch x64|x86 --version VERSION
-      --upgrade-code GUID --manufacturer NAME --product-name NAME
-      --programmer-feature FEATURE --build WINDOWS_BUILD_DIR
-      --source SOURCE_DIR --icon ICO MSI
+  packaging/windows/tests/check-windows-installer.py --arch x64|x86
+      --version VERSION --upgrade-code GUID --manufacturer NAME
+      --product-name NAME --programmer-feature FEATURE
+      --build WINDOWS_BUILD_DIR --source SOURCE_DIR --icon ICO --wxs WXS MSI
 
-It targets the Program Files of its width and that platform; installs
-Kestrix.exe, kestlink.dll, README.txt and LICENSE.txt by default, and the
-header, the import library and the module definition of its width only as the feature
-FEATURE; every file it carries is the build's own; the Start-menu entry
-starts the installed Kestrix.exe with the icon; installed programs list it
-with the publisher, version, icon and UpgradeCode given, and a later version
-replaces it. Exit status 0 when all holds; one line for each check.
+The files it must carry are those its source WXS (the kestrix.wxs the build
+filled in and made it from) lays out in the install folder: the ones of the
+features installed by default (Kestrix.exe, kestlink.dll, README.txt,
+LICENSE.txt) and those of the feature FEATURE (the header, the import
+library and the module definition of its width), and no other. It targets
+the Program Files of its width and that platform; installs FEATURE only when
+asked; every file it carries is the one its source names, from the build of
+its width, the source tree or the installer's own folder; the Start-menu
+entry starts the installed Kestrix.exe with the icon; installed programs
+list it with the publisher, version, icon and UpgradeCode given, and a later
+version replaces it. Exit status 0 when all holds; one line for each check.
 """
 import argparse
 import glob
@@ -24,6 +28,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 failures = []
 
@@ -59,10 +64,58 @@ def guid(text):
     return text.strip("{}").upper()
 
 
+WIX = "{http://schemas.microsoft.com/wix/2006/wi}"
+
+
+def laid_out(wxs):
+    """The files the installer's source puts in the install folder (the folder
+    named Kestrix), by their place in it: each with the file it is made from
+    and the features that hold its component; and each feature's level."""
+    root = ElementTree.parse(wxs).getroot()
+    here = os.path.dirname(os.path.abspath(wxs))
+    files = {}
+
+    def walk(directory, place):
+        for child in directory:
+            if child.tag == WIX + "Directory":
+                name = child.get("Name")
+                if place is None:
+                    walk(child, "" if name == "Kestrix" else None)
+                else:
+                    walk(child, place + name + "/")
+            elif child.tag == WIX + "Component":
+                for entry in child.iter(WIX + "File") if place is not None else ():
+                    source = entry.get("Source")
+                    files[place + entry.get("Name")] = {
+                        # A bare name is a file made for the installer
+                        # (README.txt, LICENSE.txt): checked for what it is,
+                        # not against a file of the build.
+                        "source": os.path.normpath(os.path.join(here, source)) if os.path.dirname(source) else None,
+                        "component": child.get("Id"),
+                        "features": set(),
+                    }
+            else:  # the product and what else holds the folders
+                walk(child, place)
+
+    walk(root, None)
+    levels = {}
+    for feature in root.iter(WIX + "Feature"):
+        levels[feature.get("Id")] = int(feature.get("Level", "1"))
+        held = {ref.get("Id") for ref in feature.iter(WIX + "ComponentRef")}
+        for f in files.values():
+            if f["component"] in held:
+                f["features"].add(feature.get("Id"))
+    install_level = 1
+    for prop in root.iter(WIX + "Property"):
+        if prop.get("Id") == "INSTALLLEVEL":
+            install_level = int(prop.get("Value"))
+    return files, levels, install_level
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     for option in ("arch", "version", "upgrade-code", "manufacturer", "product-name", "programmer-feature",
-                   "build", "source", "icon"):
+                   "build", "source", "icon", "wxs"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("msi")
     args = parser.parse_args()
@@ -77,19 +130,32 @@ def main():
     pe_format = "pei-x86-64" if wide else "pei-i386"
     def_name = "kestlink.def" if wide else "kestlink-x86.def"
     # Where each file the installer carries comes from, by its place in the
-    # install folder, and which are the feature's for programmers.
+    # install folder, and which are installed by default and which are the
+    # feature's for programmers: as its source lays them out.
+    print("== %s, against %s" % (msi, args.wxs))
+    source_files, source_levels, source_install_level = laid_out(args.wxs)
+    check(source_files, "the installer's source lays out files in the install folder Kestrix")
     program_files_of_build = {
-        "Kestrix.exe": os.path.join(args.build, "operator", "win32", "Kestrix.exe"),
-        "kestlink.dll": os.path.join(args.build, "devicelink", "kestlink.dll"),
-        "README.txt": None,  # made for the installer; checked below
-        "LICENSE.txt": None,  # the project's LICENSE with Windows line ends
+        path: f["source"] for path, f in source_files.items()
+        if any(0 < source_levels[feature] <= source_install_level for feature in f["features"])
     }
     programmer_files = {
-        "include/kestlink.h": os.path.join(args.source, "devicelink", "include", "kestlink.h"),
-        "lib/libkestlink.dll.a": os.path.join(args.build, "devicelink", "libkestlink.dll.a"),
-        "lib/" + def_name: os.path.join(args.source, "devicelink", def_name),
+        path: f["source"] for path, f in source_files.items() if args.programmer_feature in f["features"]
     }
-    print("== " + msi)
+    check("lib/" + def_name in programmer_files,
+          "the programmer files carry the module definition of its width, lib/" + def_name,
+          ", ".join(sorted(programmer_files)))
+    # Each is the build's own of its width or from the source tree, when not
+    # made for the installer (README.txt, LICENSE.txt with Windows line ends).
+    def inside(path, folder):
+        return path.startswith(os.path.abspath(folder) + os.sep)
+
+    all_builds = os.path.dirname(os.path.abspath(args.build))  # the other width's build lies there too
+    strays = sorted(path for path, f in source_files.items() if f["source"]
+                    and not (inside(f["source"], args.build)
+                             or (inside(f["source"], args.source) and not inside(f["source"], all_builds))))
+    check(not strays, "every file not made for the installer comes from the build of its width or the source tree",
+          ", ".join("%s from %s" % (path, source_files[path]["source"]) for path in strays))
 
     summary = msiinfo("suminfo", msi)
     template = re.search(r"^Template: (.*)$", summary, re.M)

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # shellcheck disable=SC2015 # "test && pass || fail": pass never fails
-# Checks the Debian packages that scripts/package.sh made:
+# Checks the Debian packages that scripts/package.sh made in BUILD_DIR:
 #
-#   scripts/check-debian-packages.sh [--with-kestlink BUILT_KESTLINK] DEB_FOLDER
+#   packaging/debian/tests/check-debian-packages.sh [--with-kestlink BUILT_KESTLINK] BUILD_DIR
+#
+# The packages and their components are read from BUILD_DIR/debian/packages.txt
+# (packaging/debian/debian.cmake writes it), the .deb files from
+# BUILD_DIR/debs/, and what each package must hold is what its component's
+# install rules install from BUILD_DIR.
 #
 #  1. lintian on each package: any error fails (warnings are shown).
 #  2. Each package's control data: dependencies found by dpkg-shlibdeps, the
 #     ones on libkestlink1, the library's shlibs file and ldconfig trigger.
 #  3. Every package unpacked into one scratch folder (dpkg-deb -x, no root),
-#     its files where Debian wants them, and run from there: kestlink
+#     its files those of its component and where Debian wants them, and run
+#     from there: kestlink
 #     --version, pkg-config, the C example built against the -dev files,
 #     appstreamcli on the metainfo, and kestlink and the C example reading
 #     from the packaged kestsim, row for row against the sample records.
-#  4. apt install of the four, simulated: their dependencies resolve here.
+#  4. apt install of them all, simulated: their dependencies resolve here.
 #
 # --with-kestlink names the kestlink the build made: the tool must then be in
 # kestlink-tools, and what the packaged one prints must be what that one
@@ -25,15 +31,16 @@ if [ "${1:-}" = --with-kestlink ]; then
   built_kestlink=$2
   shift 2
 fi
-[ $# -eq 1 ] || { echo "usage: $0 [--with-kestlink BUILT_KESTLINK] DEB_FOLDER" >&2; exit 2; }
-debs=$(cd "$1" && pwd)
-root=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -eq 1 ] || { echo "usage: $0 [--with-kestlink BUILT_KESTLINK] BUILD_DIR" >&2; exit 2; }
+build=$(cd "$1" && pwd)
+debs=$build/debs
+root=$(cd "$(dirname "$0")/../../.." && pwd)
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-for tool in lintian dpkg-deb dpkg-architecture appstreamcli pkg-config cc; do
+for tool in lintian dpkg-deb dpkg-architecture appstreamcli pkg-config cc cmake; do
   command -v "$tool" >/dev/null || { echo "check-debian-packages.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 
@@ -41,7 +48,19 @@ version=$(sed -n 's/^project(Kestrix VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLis
 debian_version=$version-1
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-packages=(libkestlink1 libkestlink-dev kestrix kestlink-tools)
+# The packages, each with the install component it is made from.
+table=$build/debian/packages.txt
+[ -s "$table" ] || { echo "FAIL: $table is missing (configuring the build writes it)" >&2; exit 1; }
+packages=()
+declare -A component
+while read -r p c; do
+  [ -n "$p" ] || continue
+  packages+=("$p")
+  component[$p]=$c
+done <"$table"
+for p in libkestlink1 libkestlink-dev kestrix kestlink-tools; do
+  [ -n "${component[$p]:-}" ] || { echo "FAIL: $table names no package $p" >&2; exit 1; }
+done
 
 declare -A deb
 for p in "${packages[@]}"; do
@@ -112,20 +131,48 @@ for p in "${packages[@]}"; do
   has "$p" "usr/share/doc/$p/changelog.Debian.gz"
 done
 libdir=usr/lib/$multiarch
-has libkestlink1 "$libdir/libkestlink.so.1.0.0"
+# Each package holds what its component's install rules install, and nothing
+# else: its files and links (not its folders), as the build installs them
+# under the same prefix.
+for p in "${packages[@]}"; do
+  staged=$scratch/staged/$p
+  if ! DESTDIR=$staged cmake --install "$build" --component "${component[$p]}" >"$scratch/install-$p.txt" 2>&1; then
+    fail "installing the component ${component[$p]} of $build: $(cat "$scratch/install-$p.txt")"
+    continue
+  fi
+  (cd "$staged" && find . \( -type f -o -type l \) | sort) > "$scratch/expected-$p.txt"
+  grep -v '/$' "$scratch/files-$p.txt" | sort > "$scratch/held-$p.txt"
+  missing=$(comm -23 "$scratch/expected-$p.txt" "$scratch/held-$p.txt")
+  extra=$(comm -13 "$scratch/expected-$p.txt" "$scratch/held-$p.txt")
+  if [ -z "$missing" ] && [ -z "$extra" ] && [ -s "$scratch/expected-$p.txt" ]; then
+    pass "$p holds the $(wc -l <"$scratch/expected-$p.txt") files of the component ${component[$p]}"
+  else
+    [ -s "$scratch/expected-$p.txt" ] || fail "the component ${component[$p]} installs nothing"
+    [ -z "$missing" ] || fail "$p lacks what ${component[$p]} installs:"$'\n'"$missing"
+    [ -z "$extra" ] || fail "$p holds what ${component[$p]} does not install:"$'\n'"$extra"
+  fi
+  # Where Debian wants them: programs in /usr/bin, libraries and their
+  # pkg-config and CMake files in the multiarch folder, headers in
+  # /usr/include, the rest under /usr/share.
+  while read -r f; do
+    case $f in
+      ./usr/bin/* | "./$libdir"/* | ./usr/include/* | ./usr/share/doc/"$p"/* | ./usr/share/man/man1/*.1.gz | \
+        ./usr/share/applications/*.desktop | ./usr/share/metainfo/*.metainfo.xml | ./usr/share/icons/hicolor/*) ;;
+      *) fail "$p holds ${f#.}, where Debian wants none of its files" ;;
+    esac
+  done <"$scratch/held-$p.txt"
+done
+# What the later checks run or read, each in the package that must hold it.
 has libkestlink1 "$libdir/libkestlink.so.1"
-has libkestlink-dev "$libdir/libkestlink.so"
-has libkestlink-dev usr/include/kestlink.h
 has libkestlink-dev "$libdir/pkgconfig/kestlink.pc"
 has libkestlink-dev "$libdir/cmake/Kestlink/KestlinkConfig.cmake"
 has kestrix usr/bin/kestrix
 has kestrix usr/share/applications/kestrix.desktop
 has kestrix usr/share/metainfo/org.kestrix.kestrix.metainfo.xml
-for size in 16 32 48 64; do has kestrix "usr/share/icons/hicolor/${size}x${size}/apps/kestrix.png"; done
-has kestrix usr/share/man/man1/kestrix.1.gz
 has kestlink-tools usr/bin/kestsim
-has kestlink-tools usr/share/man/man1/kestsim.1.gz
-has kestlink-tools usr/share/man/man1/kestlink.1.gz
+for page in kestrix:kestrix kestsim:kestlink-tools kestlink:kestlink-tools; do
+  has "${page#*:}" "usr/share/man/man1/${page%%:*}.1.gz"
+done
 if grep -q 'libkestlink\.so' "$scratch/files-libkestlink1.txt" && \
    [ "$(grep -c 'libkestlink\.so' "$scratch/files-libkestlink1.txt")" -ne 2 ]; then
   fail "libkestlink1 holds more than the library and its soname link"
@@ -313,13 +360,13 @@ fi
 
 # 4. How the development guide has them installed, `sudo apt install
 # ./build-debian/debs/*.deb`, as apt would carry it out here: every
-# dependency found and the four installed. --simulate changes nothing and
-# needs no root.
+# dependency found and every package installed. --simulate changes nothing
+# and needs no root.
 if apt-get install --simulate "${deb[@]}" >"$scratch/apt.out" 2>&1; then
-  installs=$(grep -cE '^Inst (libkestlink1|libkestlink-dev|kestrix|kestlink-tools) ' "$scratch/apt.out" || true)
-  [ "$installs" -eq 4 ] \
-    && pass "apt install of the four packages resolves on this machine (simulated)" \
-    || fail "apt would install $installs of the four packages:"$'\n'"$(cat "$scratch/apt.out")"
+  installs=$(grep -cE "^Inst ($(IFS='|'; echo "${packages[*]}")) " "$scratch/apt.out" || true)
+  [ "$installs" -eq "${#packages[@]}" ] \
+    && pass "apt install of the ${#packages[@]} packages resolves on this machine (simulated)" \
+    || fail "apt would install $installs of the ${#packages[@]} packages:"$'\n'"$(cat "$scratch/apt.out")"
 else
   fail "apt install of the packages fails here:"$'\n'"$(tail -n 20 "$scratch/apt.out")"
 fi
