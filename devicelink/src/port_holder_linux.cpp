@@ -52,9 +52,22 @@ std::optional<int> lockHolder(const struct stat &node)
     return std::nullopt;
 }
 
+// Whether an open file is the port's device. A device number names one
+// device however it is reached, except a pseudo-terminal's: each devpts
+// instance (a container's, a private mount namespace's) numbers its own from
+// 0, so there the file system must be the port's too.
+bool sameDevice(const struct stat &file, const struct stat &port)
+{
+    if (!S_ISCHR(file.st_mode) || file.st_rdev != port.st_rdev)
+        return false;
+    const unsigned major = ::major(port.st_rdev);
+    const bool pseudoTerminal = major >= 136 && major <= 143; // the Unix98 pty slaves
+    return !pseudoTerminal || file.st_dev == port.st_dev;
+}
+
 // A process with the device open (the exclusive mode of a terminal names
 // nobody, so its holders are found by their open files).
-std::optional<int> openerOf(dev_t device)
+std::optional<int> openerOf(const struct stat &port)
 {
     std::error_code error;
     for (fs::directory_iterator proc("/proc", error), end; !error && proc != end; proc.increment(error)) {
@@ -68,7 +81,7 @@ std::optional<int> openerOf(dev_t device)
         for (fs::directory_iterator fd(proc->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd;
              fd.increment(fdError)) {
             struct stat info {};
-            if (::stat(fd->path().c_str(), &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == device)
+            if (::stat(fd->path().c_str(), &info) == 0 && sameDevice(info, port))
                 return pid;
         }
     }
@@ -88,7 +101,7 @@ std::optional<PortHolder> portHolder(const std::string &path)
         if (std::string program = commandOf(*pid); !program.empty())
             return PortHolder{*pid, program};
     }
-    if (const auto pid = openerOf(node.st_rdev))
+    if (const auto pid = openerOf(node))
         return PortHolder{*pid, commandOf(*pid)};
     return std::nullopt;
 }
