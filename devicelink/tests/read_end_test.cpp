@@ -5,12 +5,10 @@
 // comes late in the host's wait with bytes trailing it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "discovery.h"
+#include "kestrix_testing/virtual_readers.h"
 #include "kestsim/command.h"
 #include "kestsim/sample_records.h"
-#include "kestsim/simulator.h"
 #include "kestsim/virtual_reader.h"
 #include "link.h"
 #include "transaction.h"
@@ -30,11 +28,8 @@ struct Request {
 
 TEST(ReadEnd, VerdictsMatchThePlainTimeoutRead)
 {
-    kestsim::Simulator sim;
-    kestsim::ReaderOptions options;
-    options.records = kestsim::sampleRecords(10);
-    auto &reader = sim.addReader(3, std::move(options));
-    ::setenv("KESTLINK_PORT_DIR", sim.portDirectory().c_str(), 1);
+    kestrix::testing::VirtualReaders sim; // in KESTLINK_PORT_DIR
+    auto &reader = sim.addSampleReader(3, 10);
     ASSERT_TRUE(kestlink::connectToReader());
 
     const Request requests[] = {
@@ -79,5 +74,4 @@ TEST(ReadEnd, VerdictsMatchThePlainTimeoutRead)
     kestlink::setReadEnd(ReadEnd::WholeReply);
     EXPECT_EQ(compared, 72);
     kestlink::channel().close();
-    ::unsetenv("KESTLINK_PORT_DIR");
 }
