@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "kestsim/pseudo_terminal.h"
+
 namespace kestrix::testing {
 
 namespace {
@@ -32,10 +34,9 @@ ChildProcess::ChildProcess(const std::vector<std::string> &args, const ChildSetu
         fail("pipe2");
     std::string terminal;
     if (setup.onTerminal) {
-        err[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (err[0] < 0 || ::grantpt(err[0]) != 0 || ::unlockpt(err[0]) != 0)
-            fail("posix_openpt");
-        terminal = ::ptsname(err[0]);
+        auto pty = kestsim::openPseudoTerminalMaster();
+        err[0] = pty.master.release();
+        terminal = pty.slavePath;
     } else if (!setup.errorsToParent && ::pipe2(err, O_CLOEXEC) != 0) {
         fail("pipe2");
     }

@@ -34,7 +34,7 @@ void makeReaderLine(int fd)
 
 } // namespace
 
-PseudoTerminal openRawPseudoTerminal()
+PseudoTerminal openPseudoTerminalMaster()
 {
     PseudoTerminal pty;
     pty.master.reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
@@ -50,7 +50,13 @@ PseudoTerminal openRawPseudoTerminal()
         fail("ptsname_r");
     }
     pty.slavePath = name;
-    pty.slaveHold.reset(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    return pty;
+}
+
+PseudoTerminal openRawPseudoTerminal()
+{
+    PseudoTerminal pty = openPseudoTerminalMaster();
+    pty.slaveHold.reset(::open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!pty.slaveHold)
         fail("opening pseudo-terminal slave");
     termios settings{};
