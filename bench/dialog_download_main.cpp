@@ -24,7 +24,7 @@
 #include "kestlink.h"
 #include "qt_kestrix_dlg.h"
 #include "kestsim/sample_records.h"
-#include "kestsim/simulator.h"
+#include "kestrix_testing/virtual_readers.h"
 #include "record_list_model.h"
 #include "toolkit.h"
 
@@ -150,11 +150,8 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
 
-    kestsim::Simulator sim;
-    kestsim::ReaderOptions options;
-    options.records = kestsim::sampleRecords(records);
-    sim.addReader(3, std::move(options));
-    ::setenv("KESTLINK_PORT_DIR", sim.portDirectory().c_str(), 1);
+    kestrix::testing::VirtualReaders sim; // in KESTLINK_PORT_DIR
+    sim.addSampleReader(3, records);
     // A state folder of the run's own: files an operator's session left in
     // theirs are theirs to be told of, not the benchmark's.
     ::setenv("XDG_STATE_HOME", sim.portDirectory().c_str(), 1);

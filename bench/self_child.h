@@ -9,7 +9,8 @@
 
 namespace kestbench {
 
-// Starts /proc/self/exe with the arguments, waits for it and returns its
+// Starts /proc/self/exe with the arguments (kestrix_testing's ChildProcess),
+// its standard error left on this process's, waits for it and returns its
 // standard output; nothing when it cannot be started or does not exit with 0.
 std::optional<std::string> runSelf(const std::vector<std::string> &arguments);
 

@@ -56,7 +56,6 @@ Soak::Soak(const Options &options) : options_(options), rng_(options.seed), mode
 {
     reader_ = &sim_.addReader(kComPort);
     model_.copyTo(*reader_);
-    ::setenv("KESTLINK_PORT_DIR", sim_.portDirectory().c_str(), 1);
     ::unsetenv("KESTLINK_TRACE"); // ten thousand trace lines would drown the figures
 
     for (const auto &c : commands())

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "kestsim/simulator.h"
+#include "kestrix_testing/virtual_readers.h"
 #include "options.h"
 #include "reader_model.h"
 #include "resources.h"
@@ -40,7 +40,7 @@ private:
 
     Options options_;
     Rng rng_;
-    kestsim::Simulator sim_;
+    kestrix::testing::VirtualReaders sim_; // in KESTLINK_PORT_DIR
     kestsim::VirtualReader *reader_ = nullptr;
     ReaderModel model_;
     Tally tally_;

@@ -14,7 +14,7 @@
 
 namespace soak {
 
-using Rule = kestlink::test::ReplyRule;
+using Rule = kestrix::testing::ReplyRule;
 
 enum class Command {
     ReadRecord,

@@ -7,6 +7,6 @@
 
 namespace soak {
 
-using kestlink::test::expectedVerdict;
+using kestrix::testing::expectedVerdict;
 
 } // namespace soak

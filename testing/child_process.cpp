@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "kestsim/pseudo_terminal.h"
+
 namespace kestrix::testing {
 
 namespace {
@@ -32,11 +34,10 @@ ChildProcess::ChildProcess(const std::vector<std::string> &args, const ChildSetu
         fail("pipe2");
     std::string terminal;
     if (setup.onTerminal) {
-        err[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (err[0] < 0 || ::grantpt(err[0]) != 0 || ::unlockpt(err[0]) != 0)
-            fail("posix_openpt");
-        terminal = ::ptsname(err[0]);
-    } else if (::pipe2(err, O_CLOEXEC) != 0) {
+        auto pty = kestsim::openPseudoTerminalMaster();
+        err[0] = pty.master.release();
+        terminal = pty.slavePath;
+    } else if (!setup.errorsToParent && ::pipe2(err, O_CLOEXEC) != 0) {
         fail("pipe2");
     }
 
@@ -53,7 +54,8 @@ ChildProcess::ChildProcess(const std::vector<std::string> &args, const ChildSetu
         }
         ::dup2(in, STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
+        if (err[1] >= 0)
+            ::dup2(err[1], STDERR_FILENO);
         if (setup.fileSizeLimit) {
             ::signal(SIGXFSZ, SIG_IGN); // stays ignored across exec: writes fail with EFBIG
             rlimit limit{};
@@ -65,7 +67,7 @@ ChildProcess::ChildProcess(const std::vector<std::string> &args, const ChildSetu
         ::_exit(127);
     }
     ::close(out[1]);
-    if (!setup.onTerminal)
+    if (!setup.onTerminal && err[1] >= 0)
         ::close(err[1]);
     outFd_ = out[0];
     errFd_ = err[0];

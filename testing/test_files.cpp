@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 TempDir::TempDir()
 {
@@ -171,4 +171,4 @@ int inSmallFileSystem(const std::string &mountPoint, std::size_t bytes, const st
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

@@ -15,7 +15,7 @@
 #include "kestsim/fault_text.h"
 #include "link_fixture.h"
 
-using kestlink::test::ReplyRule;
+using kestrix::testing::ReplyRule;
 using kestsim::FaultKind;
 using kestsim::FaultRule;
 using std::chrono::milliseconds;
@@ -62,7 +62,7 @@ const std::vector<Spoiling> &spoilings()
         std::vector<Spoiling> list = {
             {"a healthy reply", std::nullopt, [](std::uint8_t, milliseconds) { return std::vector<FaultRule>{}; }}};
         // Every kind as the reader plays it by default.
-        for (const auto &row : kestlink::test::kFaultVerdicts) {
+        for (const auto &row : kestrix::testing::kFaultVerdicts) {
             // A delay is timed below; a reader that needs a rest is no spoilt
             // reply but a reader of its own (RestingReaderTest).
             if (!row.fault || *row.fault == FaultKind::Delay || *row.fault == FaultKind::Rest ||
@@ -137,7 +137,7 @@ protected:
             reader.clearRequests();
 
             std::uint16_t count = 0xBEEF;
-            const bool verdict = kestlink::test::expectedVerdict(rule, spoiling.verdictRow);
+            const bool verdict = kestrix::testing::expectedVerdict(rule, spoiling.verdictRow);
             EXPECT_EQ(callOnce(rule, count), verdict ? 1 : 0);
             if (rule == ReplyRule::Count && !verdict) {
                 EXPECT_EQ(count, 0xBEEF) << "a failed count leaves the caller's value";

@@ -32,12 +32,7 @@ void LinkTest::TearDown()
     link_.reset();
 }
 
-kestsim::VirtualReader &LinkTest::addReader(int com, std::size_t records)
-{
-    kestsim::ReaderOptions options;
-    options.records = kestsim::sampleRecords(records);
-    return sim.addReader(com, std::move(options));
-}
+kestsim::VirtualReader &LinkTest::addReader(int com, std::size_t records) { return sim.addSampleReader(com, records); }
 
 kestsim::VirtualReader &LinkTest::connected(std::size_t records)
 {

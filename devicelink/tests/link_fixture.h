@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "kestsim/sample_records.h"
-#include "kestsim/simulator.h"
-#include "kestsim/virtual_reader.h"
 #include "kestrix_testing/link_under_test.h"
+#include "kestrix_testing/virtual_readers.h"
+#include "kestsim/sample_records.h"
+#include "kestsim/virtual_reader.h"
 
 class LinkTest : public ::testing::TestWithParam<kestlink::test::Build> {
 protected:
@@ -27,7 +27,9 @@ protected:
     // The reader on COM3, connected, its request log cleared.
     kestsim::VirtualReader &connected(std::size_t records = 300);
 
-    kestsim::Simulator sim;
+    // In KESTLINK_PORT_DIR for this process's library; a Windows build finds
+    // them through the links Wine's COM ports are (usePortsOf).
+    kestrix::testing::VirtualReaders sim;
 
 private:
     std::unique_ptr<kestlink::test::LinkUnderTest> link_;

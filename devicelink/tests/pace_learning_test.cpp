@@ -7,21 +7,18 @@
 #include <cstdlib>
 
 #include "kestlink.h"
+#include "kestrix_testing/virtual_readers.h"
 #include "link.h"
 #include "kestsim/fault.h"
 #include "kestsim/sample_records.h"
-#include "kestsim/simulator.h"
 #include "kestsim/virtual_reader.h"
 
 using namespace std::chrono_literals;
 
 TEST(PaceLearning, OnlyACallAnsweredTheSecondTimeLengthensThePause)
 {
-    kestsim::Simulator sim;
-    kestsim::ReaderOptions options;
-    options.records = kestsim::sampleRecords(5);
-    auto &reader = sim.addReader(3, std::move(options));
-    ::setenv("KESTLINK_PORT_DIR", sim.portDirectory().c_str(), 1);
+    kestrix::testing::VirtualReaders sim; // in KESTLINK_PORT_DIR
+    auto &reader = sim.addSampleReader(3, 5);
     ::unsetenv("KESTLINK_PACE");
     ASSERT_EQ(KX_Connect(), 1);
     reader.clearRequests();

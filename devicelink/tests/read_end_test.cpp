@@ -5,11 +5,9 @@
 // comes late in the host's wait with bytes trailing it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "kestrix_testing/virtual_readers.h"
 #include "kestsim/command.h"
 #include "kestsim/sample_records.h"
-#include "kestsim/simulator.h"
 #include "kestsim/virtual_reader.h"
 #include "link.h"
 
@@ -28,11 +26,8 @@ struct Request {
 
 TEST(ReadEnd, VerdictsMatchThePlainTimeoutRead)
 {
-    kestsim::Simulator sim;
-    kestsim::ReaderOptions options;
-    options.records = kestsim::sampleRecords(10);
-    auto &reader = sim.addReader(3, std::move(options));
-    ::setenv("KESTLINK_PORT_DIR", sim.portDirectory().c_str(), 1);
+    kestrix::testing::VirtualReaders sim; // in KESTLINK_PORT_DIR
+    auto &reader = sim.addSampleReader(3, 10);
     kestlink::Link link; // the test's own connection, beside the process's
     ASSERT_TRUE(link.connectToReader());
 
@@ -76,5 +71,4 @@ TEST(ReadEnd, VerdictsMatchThePlainTimeoutRead)
     }
     EXPECT_EQ(compared, 72);
     link.close();
-    ::unsetenv("KESTLINK_PORT_DIR");
 }

@@ -6,33 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 #include "kestlink.h"
+#include "kestrix_testing/virtual_readers.h"
 #include "kestsim/sample_records.h"
-#include "kestsim/simulator.h"
 #include "kestsim/virtual_reader.h"
 
 class ReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        KX_Close();
-        ::setenv("KESTLINK_PORT_DIR", sim.portDirectory().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        KX_Close();
-        ::unsetenv("KESTLINK_PORT_DIR");
-    }
+    void SetUp() override { KX_Close(); }
+    void TearDown() override { KX_Close(); }
 
-    kestsim::VirtualReader &addReader(int com, std::size_t records = 300)
-    {
-        kestsim::ReaderOptions options;
-        options.records = kestsim::sampleRecords(records);
-        return sim.addReader(com, std::move(options));
-    }
+    kestsim::VirtualReader &addReader(int com, std::size_t records = 300) { return sim.addSampleReader(com, records); }
 
     // The reader on COM3, connected.
     kestsim::VirtualReader &connected(std::size_t records = 300)
@@ -43,7 +29,7 @@ protected:
         return reader;
     }
 
-    kestsim::Simulator sim;
+    kestrix::testing::VirtualReaders sim; // in KESTLINK_PORT_DIR
 };
 
 inline std::vector<std::uint8_t> codesOf(const kestsim::VirtualReader &reader) { return reader.requestCodes(); }

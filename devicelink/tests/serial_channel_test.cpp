@@ -18,11 +18,14 @@
 #include <vector>
 
 #include "discovery.h"
-#include "pty_pair.h"
+#include "kestrix_testing/pty_pair.h"
+#include "kestrix_testing/test_files.h"
 #include "serial_channel.h"
 
 using kestlink::OpenFailure;
 using kestlink::SerialChannel;
+using kestrix::testing::PtyPair;
+using kestrix::testing::TempDir;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -46,7 +49,7 @@ protected:
         return true;
     }
 
-    ScratchDir dir;
+    TempDir dir;
     PtyPair pty;
     SerialChannel channel;
 };

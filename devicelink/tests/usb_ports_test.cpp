@@ -18,13 +18,16 @@
 
 #include "link.h"
 #include "port_candidates.h"
+#include "kestrix_testing/pty_pair.h"
+#include "kestrix_testing/test_files.h"
 #include "port_holder.h"
-#include "pty_pair.h"
 
 namespace kestlink {
 namespace {
 
 namespace fs = std::filesystem;
+using kestrix::testing::PtyPair;
+using kestrix::testing::TempDir;
 
 class UsbPortsTest : public ::testing::Test {
 protected:
@@ -45,7 +48,7 @@ protected:
         return names;
     }
 
-    ScratchDir scratch;
+    TempDir scratch;
     fs::path dev = scratch.path();
 };
 

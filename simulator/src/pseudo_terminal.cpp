@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pseudo_terminal.h"
+#include "kestsim/pseudo_terminal.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -15,7 +15,7 @@ namespace {
 
 // 8 data bits, no parity, no echo, no line editing, no flow control: the
 // line carries binary frames.
-void makeRaw(int fd)
+void makeReaderLine(int fd)
 {
     termios settings{};
     if (tcgetattr(fd, &settings) != 0)
@@ -34,7 +34,7 @@ void makeRaw(int fd)
 
 } // namespace
 
-PseudoTerminal openPseudoTerminal()
+PseudoTerminal openPseudoTerminalMaster()
 {
     PseudoTerminal pty;
     pty.master.reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
@@ -50,14 +50,32 @@ PseudoTerminal openPseudoTerminal()
         fail("ptsname_r");
     }
     pty.slavePath = name;
+    return pty;
+}
+
+PseudoTerminal openRawPseudoTerminal()
+{
+    PseudoTerminal pty = openPseudoTerminalMaster();
+    pty.slaveHold.reset(::open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!pty.slaveHold)
+        fail("opening pseudo-terminal slave");
+    termios settings{};
+    if (tcgetattr(pty.slaveHold.get(), &settings) != 0)
+        fail("tcgetattr on pseudo-terminal");
+    cfmakeraw(&settings);
+    if (tcsetattr(pty.slaveHold.get(), TCSANOW, &settings) != 0)
+        fail("tcsetattr on pseudo-terminal");
+    return pty;
+}
+
+PseudoTerminal openPseudoTerminal()
+{
+    PseudoTerminal pty = openRawPseudoTerminal();
     const int flags = fcntl(pty.master.get(), F_GETFL);
     if (flags < 0 || fcntl(pty.master.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
         fail("fcntl on pseudo-terminal master");
     }
-    pty.slaveHold.reset(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (!pty.slaveHold)
-        fail("opening pseudo-terminal slave");
-    makeRaw(pty.slaveHold.get());
+    makeReaderLine(pty.slaveHold.get());
     return pty;
 }
 

@@ -12,7 +12,7 @@
 
 #include "kestsim/request_framer.h"
 #include "kestsim/virtual_reader.h"
-#include "pseudo_terminal.h"
+#include "kestsim/pseudo_terminal.h"
 #include "reply_queue.h"
 
 namespace kestsim {

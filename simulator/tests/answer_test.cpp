@@ -12,12 +12,12 @@
 namespace kestsim {
 namespace {
 
-using test::Bytes;
-using test::concat;
-using test::filled;
-using test::reply;
-using test::request;
-using test::statusReply;
+using kestrix::testing::Bytes;
+using kestrix::testing::concat;
+using kestrix::testing::filled;
+using kestrix::testing::reply;
+using kestrix::testing::request;
+using kestrix::testing::statusReply;
 
 CompareEntry entryOf(std::uint8_t first)
 {

@@ -14,10 +14,10 @@ namespace kestsim {
 namespace {
 
 using namespace std::chrono_literals;
+using kestrix::testing::Bytes;
 using kestrix::testing::ChildProcess;
-using test::Bytes;
-using test::HostTerminal;
-using test::request;
+using kestrix::testing::HostTerminal;
+using kestrix::testing::request;
 
 namespace fs = std::filesystem;
 
@@ -85,8 +85,9 @@ TEST(Cli, ServesOnTheAnnouncedDirectoryUntilSigterm)
     ASSERT_TRUE(directory) << child.errors();
     {
         HostTerminal host((*directory / "COM5").string());
-        EXPECT_EQ(test::exchange(host, request(0x00), 5), (Bytes{0xA5, 0x00, 0x00, 0x00, 0x5A}));
-        EXPECT_EQ(test::exchange(host, request(0x04), 7), (Bytes{0xA5, 0x04, 0x02, 0xE8, 0x03, 0xF1, 0x5A}));
+        EXPECT_EQ(kestrix::testing::exchange(host, request(0x00), 5), (Bytes{0xA5, 0x00, 0x00, 0x00, 0x5A}));
+        EXPECT_EQ(kestrix::testing::exchange(host, request(0x04), 7),
+                  (Bytes{0xA5, 0x04, 0x02, 0xE8, 0x03, 0xF1, 0x5A}));
     }
     child.signal(SIGTERM);
     EXPECT_EQ(child.wait(), 0);
@@ -107,8 +108,8 @@ TEST(Cli, ServesTheRecordsOfACsvFileWithFaults)
     ASSERT_TRUE(directory) << child.errors();
     {
         HostTerminal host((*directory / "COM3").string());
-        EXPECT_EQ(test::exchange(host, request(0x04), 7), test::reply(0x04, {2, 0}));
-        EXPECT_EQ(test::exchange(host, request(0x04), 6), test::statusReply(0x04, 1));
+        EXPECT_EQ(kestrix::testing::exchange(host, request(0x04), 7), kestrix::testing::reply(0x04, {2, 0}));
+        EXPECT_EQ(kestrix::testing::exchange(host, request(0x04), 6), kestrix::testing::statusReply(0x04, 1));
     }
     child.signal(SIGINT);
     EXPECT_EQ(child.wait(), 0);
@@ -122,10 +123,11 @@ TEST(Cli, TakesTimedFaultsAndSaysThemBack)
     ASSERT_TRUE(directory) << child.errors();
     {
         HostTerminal host((*directory / "COM3").string());
-        const auto sent = test::TestClock::now();
+        const auto sent = kestrix::testing::TestClock::now();
         host.send(request(0x04));
         const auto arrivals = host.receive(9);
-        EXPECT_EQ(HostTerminal::bytesOf(arrivals), test::concat({test::reply(0x04, {0x2C, 0x01}), {0x0D, 0x0A}}));
+        EXPECT_EQ(HostTerminal::bytesOf(arrivals),
+                  kestrix::testing::concat({kestrix::testing::reply(0x04, {0x2C, 0x01}), {0x0D, 0x0A}}));
         ASSERT_FALSE(arrivals.empty());
         EXPECT_GE(arrivals.front().at - sent, 24ms);
     }

@@ -12,8 +12,8 @@ namespace kestsim {
 namespace {
 
 using namespace std::chrono_literals;
+using kestrix::testing::Bytes;
 using std::chrono::milliseconds;
-using test::Bytes;
 
 constexpr auto none = std::nullopt;
 constexpr auto all = std::nullopt;
@@ -275,7 +275,7 @@ TEST(ShapeReply, SpoilsTheReplyAsEachFaultSays)
 {
     const Bytes count = {0xA5, 0x04, 0x02, 0xE8, 0x03, 0xF1, 0x5A};
     const Bytes ok = {0xA5, 0x02, 0x01, 0x00, 0x03, 0x5A};
-    const Bytes record = test::reply(0x01, Bytes(31, '7'));
+    const Bytes record = kestrix::testing::reply(0x01, Bytes(31, '7'));
     const Bytes recordHead(record.begin(), record.begin() + 18);
     const Bytes recordRest(record.begin() + 18, record.end());
     const Bytes noise = {0x00, 0xFF, 0xA5, 0x5A};

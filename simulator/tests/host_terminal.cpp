@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace kestsim::test {
+namespace kestrix::testing {
 
 HostTerminal::HostTerminal(const std::string &path)
 {
@@ -82,4 +82,4 @@ std::vector<std::uint8_t> exchange(HostTerminal &host, std::span<const std::uint
     return HostTerminal::bytesOf(host.receive(replySize));
 }
 
-} // namespace kestsim::test
+} // namespace kestrix::testing

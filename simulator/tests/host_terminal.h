@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kestsim::test {
+namespace kestrix::testing {
 
 using namespace std::chrono_literals;
 using TestClock = std::chrono::steady_clock;
@@ -48,4 +48,4 @@ private:
 // Sends a request and reads a reply of the expected size.
 std::vector<std::uint8_t> exchange(HostTerminal &host, std::span<const std::uint8_t> request, std::size_t replySize);
 
-} // namespace kestsim::test
+} // namespace kestrix::testing

@@ -16,11 +16,11 @@ namespace kestsim {
 namespace {
 
 using namespace std::chrono_literals;
+using kestrix::testing::Bytes;
+using kestrix::testing::HostTerminal;
+using kestrix::testing::request;
+using kestrix::testing::TestClock;
 using std::chrono::milliseconds;
-using test::Bytes;
-using test::HostTerminal;
-using test::request;
-using test::TestClock;
 
 constexpr auto none = std::nullopt;
 
@@ -36,11 +36,11 @@ struct PortFixture {
 TEST(PtyPort, AnswersRequestsOverTheTerminal)
 {
     PortFixture f;
-    EXPECT_EQ(test::exchange(f.host, request(0x00), 5), (Bytes{0xA5, 0x00, 0x00, 0x00, 0x5A}));
-    EXPECT_EQ(test::exchange(f.host, request(0x04), 7), (Bytes{0xA5, 0x04, 0x02, 0xE8, 0x03, 0xF1, 0x5A}));
-    const auto record = test::exchange(f.host, request(0x01, {0x10, 0x00}), 36);
+    EXPECT_EQ(kestrix::testing::exchange(f.host, request(0x00), 5), (Bytes{0xA5, 0x00, 0x00, 0x00, 0x5A}));
+    EXPECT_EQ(kestrix::testing::exchange(f.host, request(0x04), 7), (Bytes{0xA5, 0x04, 0x02, 0xE8, 0x03, 0xF1, 0x5A}));
+    const auto record = kestrix::testing::exchange(f.host, request(0x01, {0x10, 0x00}), 36);
     const Record expected = f.reader.records()[16];
-    EXPECT_EQ(record, test::reply(0x01, Bytes(expected.begin(), expected.end())));
+    EXPECT_EQ(record, kestrix::testing::reply(0x01, Bytes(expected.begin(), expected.end())));
     EXPECT_EQ(f.reader.requestCodes(), (Bytes{0x00, 0x04, 0x01}));
 }
 
@@ -50,7 +50,7 @@ TEST(PtyPort, KeepsServingAfterTheHostClosesAndReopens)
     PtyPort port(reader, WirePace(0));
     for (int round = 0; round < 3; ++round) {
         HostTerminal host(port.slavePath());
-        EXPECT_EQ(test::exchange(host, request(0x00), 5).size(), 5u) << "round " << round;
+        EXPECT_EQ(kestrix::testing::exchange(host, request(0x00), 5).size(), 5u) << "round " << round;
     }
 }
 
@@ -76,7 +76,7 @@ TEST(PtyPort, MalformedOrUnfinishedFramesGetNoReplyAndDoNotBlockTheNext)
     f.host.send(bad);
     f.host.send(Bytes{0xAA, 0x09, 0x14, 0x01}); // a frame the host gave up on
     EXPECT_TRUE(f.host.collectFor(150ms).empty());
-    EXPECT_EQ(test::exchange(f.host, request(0x00), 5).size(), 5u);
+    EXPECT_EQ(kestrix::testing::exchange(f.host, request(0x00), 5).size(), 5u);
     const auto frames = f.reader.requests();
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_FALSE(frames[0].wellFormed);
@@ -94,7 +94,7 @@ TEST(PtyPort, SplitReplyPausesUntil40MsIntoTheHostsRead)
     const auto arrivals = f.host.receive(36);
     ASSERT_EQ(arrivals.size(), 36u);
     const Record expected = f.reader.records()[0];
-    EXPECT_EQ(HostTerminal::bytesOf(arrivals), test::reply(0x01, Bytes(expected.begin(), expected.end())));
+    EXPECT_EQ(HostTerminal::bytesOf(arrivals), kestrix::testing::reply(0x01, Bytes(expected.begin(), expected.end())));
     // Read-record: the host reads 30 ms after sending; the rest comes 40 ms
     // later than that, and at least 40 ms after the first half.
     EXPECT_GE(arrivals[18].at - sent, 70ms);
@@ -131,7 +131,7 @@ TEST(PtyPort, HeldBackBytesStillComeAfterTheNextRequestAheadOfItsReply)
         PortFixture f;
         f.reader.addFault(c.fault);
         const Record first = f.reader.records()[0];
-        const auto recordReply = test::reply(0x01, Bytes(first.begin(), first.end()));
+        const auto recordReply = kestrix::testing::reply(0x01, Bytes(first.begin(), first.end()));
         const auto sent = TestClock::now();
         f.host.send(request(0x01, {0, 0}));
         auto arrivals = f.host.receive(c.sentAtOnce);
@@ -139,7 +139,8 @@ TEST(PtyPort, HeldBackBytesStillComeAfterTheNextRequestAheadOfItsReply)
         const auto rest = f.host.receive(recordReply.size() + 5 - c.sentAtOnce);
         arrivals.insert(arrivals.end(), rest.begin(), rest.end());
 
-        EXPECT_EQ(HostTerminal::bytesOf(arrivals), test::concat({recordReply, {0xA5, 0x00, 0x00, 0x00, 0x5A}}));
+        EXPECT_EQ(HostTerminal::bytesOf(arrivals),
+                  kestrix::testing::concat({recordReply, {0xA5, 0x00, 0x00, 0x00, 0x5A}}));
         ASSERT_EQ(arrivals.size(), recordReply.size() + 5);
         EXPECT_GE(arrivals[c.sentAtOnce].at - sent, c.heldBackUntil);
         // A reader late with one answer is late with the next.
@@ -170,25 +171,25 @@ TEST(PtyPort, TimedFaultsKeepTheirTimesOnTheLine)
         {"stray: one 00, 4 ms after the reply's last byte is on the wire",
          9600,
          {{FaultKind::StrayBytes, 0x04, 1, none}},
-         test::concat({countReply, {0x00}}),
+         kestrix::testing::concat({countReply, {0x00}}),
          {{7, 4ms}},
          none},
         {"stray=30/0d0a, a burst of its own",
          0,
          {{FaultKind::StrayBytes, 0x04, 1, none, 30ms, {0x0D, 0x0A}}},
-         test::concat({countReply, {0x0D, 0x0A}}),
+         kestrix::testing::concat({countReply, {0x0D, 0x0A}}),
          {{7, 30ms}},
          7},
         {"noise: 00 ff a5 5a 5 ms after the request, before the reply",
          9600,
          {{FaultKind::Noise, 0x04, 1, none}},
-         test::concat({{0x00, 0xFF, 0xA5, 0x5A}, countReply}),
+         kestrix::testing::concat({{0x00, 0xFF, 0xA5, 0x5A}, countReply}),
          {{0, 5ms}, {4, 5ms}},
          none},
         {"noise=20/a55a",
          0,
          {{FaultKind::Noise, 0x04, 1, none, 20ms, {0xA5, 0x5A}}},
-         test::concat({{0xA5, 0x5A}, countReply}),
+         kestrix::testing::concat({{0xA5, 0x5A}, countReply}),
          {{0, 20ms}, {2, 20ms}},
          none},
         {"delay=24: the healthy reply, late",
@@ -200,13 +201,13 @@ TEST(PtyPort, TimedFaultsKeepTheirTimesOnTheLine)
         {"delay=24 with stray=20: the stray 20 ms after the delayed reply",
          0,
          {{FaultKind::Delay, 0x04, 1, none, 24ms}, {FaultKind::StrayBytes, 0x04, 1, none, 20ms}},
-         test::concat({countReply, {0x00}}),
+         kestrix::testing::concat({countReply, {0x00}}),
          {{0, 24ms}, {7, 44ms}},
          7},
         {"delay=24 with noise: the noise 24 + 5 ms after the request",
          9600,
          {{FaultKind::Noise, 0x04, 1, none}, {FaultKind::Delay, 0x04, 1, none, 24ms}},
-         test::concat({{0x00, 0xFF, 0xA5, 0x5A}, countReply}),
+         kestrix::testing::concat({{0x00, 0xFF, 0xA5, 0x5A}, countReply}),
          {{0, 29ms}, {4, 29ms}},
          none},
     };
@@ -234,10 +235,10 @@ TEST(PtyPort, TimedFaultsKeepTheirTimesOnTheLine)
 TEST(PtyPort, FaultsSetWhileServingApplyToTheNextRequest)
 {
     PortFixture f;
-    EXPECT_EQ(test::exchange(f.host, request(0x00), 5).size(), 5u);
+    EXPECT_EQ(kestrix::testing::exchange(f.host, request(0x00), 5).size(), 5u);
     f.reader.addFault({FaultKind::TrailingByte, std::nullopt, 1, 1u});
-    EXPECT_EQ(test::exchange(f.host, request(0x00), 6), (Bytes{0xA5, 0x00, 0x00, 0x00, 0x5A, 0x00}));
-    EXPECT_EQ(test::exchange(f.host, request(0x00), 5), (Bytes{0xA5, 0x00, 0x00, 0x00, 0x5A}));
+    EXPECT_EQ(kestrix::testing::exchange(f.host, request(0x00), 6), (Bytes{0xA5, 0x00, 0x00, 0x00, 0x5A, 0x00}));
+    EXPECT_EQ(kestrix::testing::exchange(f.host, request(0x00), 5), (Bytes{0xA5, 0x00, 0x00, 0x00, 0x5A}));
 }
 
 } // namespace

@@ -8,9 +8,9 @@
 namespace kestsim {
 namespace {
 
-using test::Bytes;
-using test::concat;
-using test::request;
+using kestrix::testing::Bytes;
+using kestrix::testing::concat;
+using kestrix::testing::request;
 
 std::vector<FramedRequest> feedAll(RequestFramer &framer, const Bytes &bytes) { return framer.feed(bytes); }
 

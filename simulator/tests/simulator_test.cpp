@@ -14,9 +14,9 @@ namespace kestsim {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Bytes;
-using test::HostTerminal;
-using test::request;
+using kestrix::testing::Bytes;
+using kestrix::testing::HostTerminal;
+using kestrix::testing::request;
 
 namespace fs = std::filesystem;
 
@@ -28,9 +28,9 @@ TEST(Simulator, EachReaderAnswersOnItsOwnPortAndLogsOnlyItsOwnRequests)
     HostTerminal hostTwo(sim.portPath(2).string());
     HostTerminal hostTen(sim.portPath(10).string());
 
-    EXPECT_EQ(test::exchange(hostTwo, request(0x04), 7), test::reply(0x04, {1, 0}));
-    EXPECT_EQ(test::exchange(hostTen, request(0x04), 7), test::reply(0x04, {0xE8, 0x03}));
-    EXPECT_EQ(test::exchange(hostTen, request(0x00), 5).size(), 5u);
+    EXPECT_EQ(kestrix::testing::exchange(hostTwo, request(0x04), 7), kestrix::testing::reply(0x04, {1, 0}));
+    EXPECT_EQ(kestrix::testing::exchange(hostTen, request(0x04), 7), kestrix::testing::reply(0x04, {0xE8, 0x03}));
+    EXPECT_EQ(kestrix::testing::exchange(hostTen, request(0x00), 5).size(), 5u);
 
     EXPECT_EQ(two.requestCodes(), (Bytes{0x04}));
     EXPECT_EQ(ten.requestCodes(), (Bytes{0x04, 0x00}));
@@ -56,22 +56,22 @@ TEST(Simulator, HangUpDropsTheLineAndComesBackUnderTheSameName)
     const auto before = fs::read_symlink(link);
 
     HostTerminal first(link.string());
-    const auto sent = test::TestClock::now();
+    const auto sent = kestrix::testing::TestClock::now();
     first.send(request(0x00));
     EXPECT_TRUE(first.receive(5).empty());
     EXPECT_TRUE(first.lineDropped());
 
     // Waits for the re-pointed link; the limit only stops a broken run.
-    const auto giveUp = test::TestClock::now() + 10s;
-    while (fs::read_symlink(link) == before && test::TestClock::now() < giveUp) {
+    const auto giveUp = kestrix::testing::TestClock::now() + 10s;
+    while (fs::read_symlink(link) == before && kestrix::testing::TestClock::now() < giveUp) {
         std::this_thread::sleep_for(5ms);
     }
     ASSERT_NE(fs::read_symlink(link), before);
-    EXPECT_GE(test::TestClock::now() - sent, PtyPort::kDefaultHangUpAbsence);
+    EXPECT_GE(kestrix::testing::TestClock::now() - sent, PtyPort::kDefaultHangUpAbsence);
     EXPECT_EQ(fs::read_symlink(link).string(), sim.terminalPath(4));
 
     HostTerminal second(link.string());
-    EXPECT_EQ(test::exchange(second, request(0x00), 5), (Bytes{0xA5, 0x00, 0x00, 0x00, 0x5A}));
+    EXPECT_EQ(kestrix::testing::exchange(second, request(0x00), 5), (Bytes{0xA5, 0x00, 0x00, 0x00, 0x5A}));
     EXPECT_EQ(reader.requestCodes(), (Bytes{0x00, 0x00}));
 }
 

@@ -11,8 +11,8 @@
 namespace kestsim {
 namespace {
 
-using test::Bytes;
-using test::request;
+using kestrix::testing::Bytes;
+using kestrix::testing::request;
 
 FramedRequest wellFormed(const Bytes &bytes) { return {bytes, true}; }
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-namespace kestsim::test {
+namespace kestrix::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -46,4 +46,4 @@ inline Bytes filled(std::size_t size, std::uint8_t first)
     return bytes;
 }
 
-} // namespace kestsim::test
+} // namespace kestrix::testing

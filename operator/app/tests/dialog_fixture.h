@@ -20,17 +20,17 @@
 #include "qt_kestrix_dlg.h"
 #include "kestsim/fault.h"
 #include "kestsim/sample_records.h"
-#include "kestsim/simulator.h"
 #include "kestsim/virtual_reader.h"
 #include "record_list_model.h"
 #include "kestrix_testing/scripted_toolkit.h"
 #include "kestrix_testing/test_files.h"
+#include "kestrix_testing/virtual_readers.h"
 
 namespace kestrix {
 
 // The scripted toolkit of the steps' tests, its tasks run by Qt's event loop
 // as the real toolkit's are.
-class QtScriptedToolkit : public test::ScriptedToolkit {
+class QtScriptedToolkit : public kestrix::test::ScriptedToolkit {
 public:
     void post(std::function<void()> task) override
     {
@@ -43,7 +43,6 @@ protected:
     void SetUp() override
     {
         KX_Close();
-        ::setenv("KESTLINK_PORT_DIR", sim.portDirectory().c_str(), 1);
         // Where the end of a session keeps unsaved rows: never the user's.
         ::setenv("XDG_STATE_HOME", stateHome.path().c_str(), 1);
         dialog = std::make_unique<CKestrixDlg>(toolkit);
@@ -54,16 +53,12 @@ protected:
     {
         dialog.reset();
         KX_Close();
-        ::unsetenv("KESTLINK_PORT_DIR");
         ::unsetenv("XDG_STATE_HOME");
     }
 
     kestsim::VirtualReader &addReader(std::size_t records, int com = 3)
     {
-        kestsim::ReaderOptions options;
-        options.records = kestsim::sampleRecords(records);
-        options.baud = 0;
-        return sim.addReader(com, std::move(options));
+        return sim.addSampleReader(com, records, kestrix::testing::kNoWirePace);
     }
 
     // Runs the event loop until the condition holds; false after a minute.
@@ -111,8 +106,8 @@ protected:
     QString cell(int row, int column) const { return dialog->recordList().displayText(row, column); }
     int rows() const { return dialog->recordList().rowCount(); }
 
-    test::TempDir stateHome;
-    kestsim::Simulator sim;
+    kestrix::testing::TempDir stateHome;
+    kestrix::testing::VirtualReaders sim; // in KESTLINK_PORT_DIR
     QtScriptedToolkit toolkit;
     std::unique_ptr<CKestrixDlg> dialog;
 };

@@ -139,7 +139,7 @@ TEST_F(DialogTest, EraseWarnsAndClosingAsksWhileRowsAreInNoFile)
     EXPECT_TRUE(dialog->button(IDC_DELETE_ALL)->isEnabled());
 
     // Enter in an edit: 关闭软件 asks; 是 saves, and the window closes.
-    test::TempDir files;
+    kestrix::testing::TempDir files;
     const std::string file = files.file("shift.csv");
     toolkit.forget();
     toolkit.answers = {Answer::Yes};
@@ -150,7 +150,7 @@ TEST_F(DialogTest, EraseWarnsAndClosingAsksWhileRowsAreInNoFile)
     EXPECT_EQ(toolkit.events,
               (std::vector<std::string>{"question with cancel: 列表中有 5 条记录尚未保存，是否保存？", "file dialog"}));
     EXPECT_FALSE(dialog->isVisible());
-    const std::string saved = test::readFile(file);
+    const std::string saved = kestrix::testing::readFile(file);
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 6) << "the header and the 5 rows";
 }
 

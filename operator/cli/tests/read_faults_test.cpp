@@ -10,14 +10,14 @@
 
 #include "tool_fixture.h"
 
-namespace kestlink_cli::test {
+namespace kestrix::testing {
 namespace {
 
 using ReadFaultsTest = ToolTest;
 
 std::size_t rowsIn(const std::string &csv)
 {
-    const std::string text = kestrix::test::readFile(csv);
+    const std::string text = readFile(csv);
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) - 1; // less the header
 }
 
@@ -56,10 +56,10 @@ TEST_F(ReadFaultsTest, CtrlCDuringTheSearchLeavesNoFileBehind)
     // The search is under way once COM3 has been given the handshake.
     for (int i = 0; i < 500 && sim.reader(3).requestCount() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(kestrix::test::exists(csv)); // opened before the reader is looked for
+    ASSERT_TRUE(exists(csv)); // opened before the reader is looked for
     tool.signal(SIGINT);
     EXPECT_EQ(tool.wait(), 130) << tool.errors();
-    EXPECT_FALSE(kestrix::test::exists(csv));
+    EXPECT_FALSE(exists(csv));
 }
 
 TEST_F(ReadFaultsTest, AReaderThatHangsUpKeepsTheRowsBeforeAndTheNextRunWorks)
@@ -110,7 +110,7 @@ TEST_F(ReadFaultsTest, AFullDiskLeavesTheFileAsItWas)
     const std::string csv = dir.file("full.csv");
     const ToolResult first = runTool({"read", "--last", "2", "--csv", csv, "-q"});
     ASSERT_EQ(first.status, 0) << first.err;
-    const std::string before = kestrix::test::readFile(csv);
+    const std::string before = readFile(csv);
 
     // Room for about three more rows of the twenty.
     ToolSetup limited;
@@ -120,18 +120,18 @@ TEST_F(ReadFaultsTest, AFullDiskLeavesTheFileAsItWas)
     EXPECT_NE(full.err.find(csv), std::string::npos) << full.err;
     EXPECT_NE(full.err.find("文件未改动"), std::string::npos) << full.err;
     EXPECT_EQ(lines(full.out).size(), 20u); // standard output is not the file
-    EXPECT_EQ(kestrix::test::readFile(csv), before);
+    EXPECT_EQ(readFile(csv), before);
 
     // A new file on the full disk is taken away again.
     const std::string fresh = dir.file("fresh.csv");
     limited.fileSizeLimit = 30;
     EXPECT_EQ(runTool({"read", "--csv", fresh}, limited).status, 3);
-    EXPECT_FALSE(kestrix::test::exists(fresh));
+    EXPECT_FALSE(exists(fresh));
 
     // With room again the next run appends after the rows that were there.
     const ToolResult next = runTool({"read", "--csv", csv, "-q"});
     EXPECT_EQ(next.status, 0) << next.err;
-    EXPECT_EQ(kestrix::test::readFile(csv).substr(0, before.size()), before);
+    EXPECT_EQ(readFile(csv).substr(0, before.size()), before);
     EXPECT_EQ(rowsIn(csv), 22u);
 }
 
@@ -139,7 +139,7 @@ TEST_F(ReadFaultsTest, NamesThatAreNoFileAreRefusedBeforeTheReaderIsAsked)
 {
     auto &reader = addReader(5);
     const std::string fifo = dir.file("pipe.csv");
-    kestrix::test::makeFifo(fifo);
+    makeFifo(fifo);
     const struct {
         std::string name;
         const char *why;
@@ -175,4 +175,4 @@ TEST_F(ReadFaultsTest, OutputThatGoesAwayEndsTheReadAndTheFileKeepsWhatCame)
 }
 
 } // namespace
-} // namespace kestlink_cli::test
+} // namespace kestrix::testing

@@ -9,7 +9,7 @@
 #include "csv_export.h"
 #include "tool_fixture.h"
 
-namespace kestlink_cli::test {
+namespace kestrix::testing {
 namespace {
 
 using ReadTest = ToolTest;
@@ -29,9 +29,9 @@ std::vector<kestrix::RowTexts> rowsOf(const std::vector<kestsim::Record> &record
 // The bytes the dialog's save gives these rows, appended to `before`.
 std::string savedBytes(const std::string &before, const std::vector<kestrix::RowTexts> &rows, const std::string &path)
 {
-    kestrix::test::writeFile(path, before);
+    writeFile(path, before);
     EXPECT_TRUE(kestrix::appendRowsToCsv(path, rows).saved);
-    return kestrix::test::readFile(path);
+    return readFile(path);
 }
 
 TEST_F(ReadTest, CountAndAllRecordsOneALine)
@@ -130,11 +130,11 @@ TEST_F(ReadTest, CsvAppendsTheBytesOfTheDialogsSave)
     // again without a second header.
     ASSERT_EQ(runTool({"read", "--csv", csv, "--quiet"}).status, 0);
     const std::string once = savedBytes("", rows, oracle);
-    EXPECT_EQ(kestrix::test::readFile(csv), once);
+    EXPECT_EQ(readFile(csv), once);
     const ToolResult again = runTool({"read", "--csv", csv});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.err.find(csv), std::string::npos);
-    EXPECT_EQ(kestrix::test::readFile(csv), savedBytes(once, rows, oracle));
+    EXPECT_EQ(readFile(csv), savedBytes(once, rows, oracle));
     EXPECT_EQ(lines(again.out).size(), 7u); // the rows still go to standard output
 }
 
@@ -154,7 +154,7 @@ TEST_F(ReadTest, DedupKeepsTheLastOfEachCardRenumbered)
                                   "00002\t999 000000000003\t2024/01/01 08:04:00\t ",
                                   "00003\t999 000000000002\t2024/01/01 08:05:00\t ",
                               }));
-    const std::string text = kestrix::test::readFile(csv);
+    const std::string text = readFile(csv);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4); // the header and the three rows
     EXPECT_NE(text.find("00003,999 000000000002,2024/01/01 08:05:00, \n"), std::string::npos);
 }
@@ -192,4 +192,4 @@ TEST_F(ReadTest, ProgressOnATerminalOnlyAndNotWhenQuiet)
 }
 
 } // namespace
-} // namespace kestlink_cli::test
+} // namespace kestrix::testing

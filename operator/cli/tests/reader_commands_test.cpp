@@ -7,7 +7,7 @@
 
 #include "tool_fixture.h"
 
-namespace kestlink_cli::test {
+namespace kestrix::testing {
 namespace {
 
 using ReaderCommandsTest = ToolTest;
@@ -74,10 +74,10 @@ TEST_F(ReaderCommandsTest, CompareLoadSendsTheFilesCardsInOrder)
 {
     auto &reader = addReader(1);
     const std::string csv = dir.file("compare.csv");
-    kestrix::test::writeFile(csv, "\xd0\xf2\xba\xc5,\xbf\xa8\xba\xc5,\xca\xb1\xbc\xe4,\xb1\xea\xbc\xc7 \n"
-                                  "00001,999 012345678901,2024/01/01 08:00:00, \n"
-                                  "00002,999 0123,2024/01/01 08:00:17,1\r\n"
-                                  "00003,999 012345678901234567,2024/01/01 08:00:18,2\n");
+    writeFile(csv, "\xd0\xf2\xba\xc5,\xbf\xa8\xba\xc5,\xca\xb1\xbc\xe4,\xb1\xea\xbc\xc7 \n"
+                   "00001,999 012345678901,2024/01/01 08:00:00, \n"
+                   "00002,999 0123,2024/01/01 08:00:17,1\r\n"
+                   "00003,999 012345678901234567,2024/01/01 08:00:18,2\n");
     const ToolResult run = runTool({"compare", "load", csv});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("下载比数据成功! (3)"), std::string::npos) << run.err;
@@ -113,7 +113,7 @@ TEST_F(ReaderCommandsTest, CtrlCStopsACompareDownload)
     for (int i = 0; i < 1000; ++i)
         text += "00001,999 01234567" + std::to_string(1000 + i) + ",2024/01/01 08:00:00, \n";
     const std::string csv = dir.file("long.csv");
-    kestrix::test::writeFile(csv, text);
+    writeFile(csv, text);
     ToolSetup terminal;
     terminal.onTerminal = true;
     Tool tool({"compare", "load", csv}, terminal);
@@ -174,4 +174,4 @@ TEST_F(ReaderCommandsTest, PortsSaysWhereEachLeadsAndWhichAnswers)
 }
 
 } // namespace
-} // namespace kestlink_cli::test
+} // namespace kestrix::testing

@@ -1,38 +1,33 @@
 // SPDX-License-Identifier: MIT
-// The tool against virtual readers: a simulator in the test process, its
-// port directory in the environment the tool inherits.
+// The tool against virtual readers: readers in the test process, their port
+// folder in the environment the tool inherits.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kestrix_testing/test_files.h"
+#include "kestrix_testing/virtual_readers.h"
 #include "kestsim/record.h"
 #include "kestsim/sample_records.h"
-#include "kestsim/simulator.h"
 #include "kestsim/virtual_reader.h"
-#include "kestrix_testing/test_files.h"
 #include "tool_process.h"
 
-namespace kestlink_cli::test {
+namespace kestrix::testing {
 
 class ToolTest : public ::testing::Test {
 protected:
-    void SetUp() override { ::setenv("KESTLINK_PORT_DIR", sim.portDirectory().c_str(), 1); }
-    void TearDown() override { ::unsetenv("KESTLINK_PORT_DIR"); }
-
+    // The wire's pace is not what these tests are about.
     kestsim::VirtualReader &addReader(std::vector<kestsim::Record> records, int com = 3)
     {
-        kestsim::ReaderOptions options;
-        options.records = std::move(records);
-        options.baud = 0; // the wire's pace is not what these tests are about
-        return sim.addReader(com, std::move(options));
+        return sim.addReaderHolding(com, std::move(records), kNoWirePace);
     }
     kestsim::VirtualReader &addReader(std::size_t count, int com = 3)
     {
-        return addReader(kestsim::sampleRecords(count), com);
+        return sim.addSampleReader(com, count, kNoWirePace);
     }
 
     // Standard output split into lines.
@@ -45,8 +40,8 @@ protected:
         return result;
     }
 
-    kestsim::Simulator sim;
-    kestrix::test::TempDir dir;
+    VirtualReaders sim; // in KESTLINK_PORT_DIR
+    TempDir dir;
 };
 
-} // namespace kestlink_cli::test
+} // namespace kestrix::testing

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tool_process.h"
 
-namespace kestlink_cli::test {
+namespace kestrix::testing {
 
 namespace {
 std::vector<std::string> withTool(const std::vector<std::string> &args)
@@ -24,4 +24,4 @@ ToolResult runTool(const std::vector<std::string> &args, const ToolSetup &setup)
     return result;
 }
 
-} // namespace kestlink_cli::test
+} // namespace kestrix::testing

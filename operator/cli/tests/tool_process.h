@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// kestlink run as a real process by the tests (kestrix_testing's
-// ChildProcess, with the tool's path put first).
+// kestlink run as a real process by the tests: ChildProcess with the tool's
+// path put first.
 #pragma once
 
 #include <string>
@@ -8,11 +8,11 @@
 
 #include "kestrix_testing/child_process.h"
 
-namespace kestlink_cli::test {
+namespace kestrix::testing {
 
-using ToolSetup = kestrix::testing::ChildSetup;
+using ToolSetup = ChildSetup;
 
-class Tool : public kestrix::testing::ChildProcess {
+class Tool : public ChildProcess {
 public:
     explicit Tool(const std::vector<std::string> &args, const ToolSetup &setup = {});
 };
@@ -25,4 +25,4 @@ struct ToolResult {
 };
 ToolResult runTool(const std::vector<std::string> &args, const ToolSetup &setup = {});
 
-} // namespace kestlink_cli::test
+} // namespace kestrix::testing

@@ -4,7 +4,7 @@
 
 #include "tool_process.h"
 
-namespace kestlink_cli::test {
+namespace kestrix::testing {
 namespace {
 
 TEST(Usage, WrongUsageExits2AndSaysWhat)
@@ -74,4 +74,4 @@ TEST(Usage, HelpOnEveryLevelAndTheVersion)
 }
 
 } // namespace
-} // namespace kestlink_cli::test
+} // namespace kestrix::testing

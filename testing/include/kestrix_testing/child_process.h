@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A program run as a real process by a test: its standard output on a pipe,
-// its standard error on a pipe or, as a terminal, on a pseudo-terminal that
-// is also its standard input. Every test folder that runs programs (the
-// virtual reader's, the command-line tool's) uses this one.
+// its standard error on a pipe, on a pseudo-terminal that is also its
+// standard input, or left on this process's own. Every program the tests and
+// the benchmarks start (the virtual reader's, the command-line tool, a
+// benchmark's fresh copy of itself) is started by this one.
 #pragma once
 
 #include <sys/resource.h>
@@ -18,6 +19,7 @@ namespace kestrix::testing {
 struct ChildSetup {
     bool onTerminal = false;             // stdin and stderr a terminal
     std::optional<rlim_t> fileSizeLimit; // RLIMIT_FSIZE, SIGXFSZ ignored
+    bool errorsToParent = false;         // stderr stays this process's (not with onTerminal)
 };
 
 class ChildProcess {

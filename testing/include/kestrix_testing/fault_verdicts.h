@@ -16,7 +16,7 @@
 
 #include "kestsim/fault.h"
 
-namespace kestlink::test {
+namespace kestrix::testing {
 
 enum class ReplyRule { Data, Status, Any, Count };
 
@@ -65,4 +65,4 @@ constexpr bool expectedVerdict(ReplyRule rule, std::optional<kestsim::FaultKind>
     return false;
 }
 
-} // namespace kestlink::test
+} // namespace kestrix::testing

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 class TempDir {
 public:
@@ -63,4 +63,4 @@ bool returnsWithin10s(const std::function<void()> &call, const std::string &fifo
 constexpr int kNoSmallFileSystem = 77;
 int inSmallFileSystem(const std::string &mountPoint, std::size_t bytes, const std::function<int()> &body);
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

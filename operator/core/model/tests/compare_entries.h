@@ -8,7 +8,7 @@
 
 #include "compare_table.h"
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 // The card text as an entry holds it: zero-filled to 16 bytes.
 inline std::string entry(const std::string &card)
@@ -35,4 +35,4 @@ inline std::vector<std::string> tableEntries(const CompareTable &table)
     return out;
 }
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

@@ -14,10 +14,10 @@
 namespace kestrix {
 namespace {
 
-using test::entries;
-using test::tableEntries;
-using test::TempDir;
-using test::writeFile;
+using kestrix::testing::entries;
+using kestrix::testing::tableEntries;
+using kestrix::testing::TempDir;
+using kestrix::testing::writeFile;
 
 TEST(LoadCompareFile, ReadsBackAnExportedList)
 {
@@ -108,13 +108,13 @@ TEST(LoadCompareFile, OnlyRegularFilesAreRead)
     // A pipe nobody writes to used to hold the load in open() for good; a
     // device read as a file of whatever it gives.
     TempDir dir;
-    const auto refused = test::makeRefusedPaths(dir);
+    const auto refused = kestrix::testing::makeRefusedPaths(dir);
     const std::string &fifo = refused.fifo;
     for (const auto &c : refused.cases) {
         CompareTable table;
         table.count = 7; // a list loaded before
         CompareFileLoad load;
-        EXPECT_TRUE(test::returnsWithin10s([&] { load = loadCompareFile(c.path, table); }, fifo)) << c.path;
+        EXPECT_TRUE(kestrix::testing::returnsWithin10s([&] { load = loadCompareFile(c.path, table); }, fifo)) << c.path;
         EXPECT_FALSE(load.loaded) << c.path;
         EXPECT_EQ(load.reason, "无法读取文件 “" + c.path + "”：" + c.what);
         EXPECT_EQ(table.count, 0) << c.path;
@@ -125,15 +125,15 @@ TEST(LoadCompareFile, PipeWithAWriterIsNotRead)
 {
     TempDir dir;
     const std::string fifo = dir.file("pipe");
-    test::makeFifo(fifo);
+    kestrix::testing::makeFifo(fifo);
     int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
     ASSERT_GE(writer, 0);
     const std::string rows = "header\n00001,CARD1,2024/01/27 13:12:07, \n";
     ASSERT_EQ(::write(writer, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
     CompareTable table;
     CompareFileLoad load;
-    EXPECT_TRUE(test::returnsWithin10s([&] { load = loadCompareFile(fifo, table); }, fifo,
-                                       [&] { ::close(std::exchange(writer, -1)); }));
+    EXPECT_TRUE(kestrix::testing::returnsWithin10s([&] { load = loadCompareFile(fifo, table); }, fifo,
+                                                   [&] { ::close(std::exchange(writer, -1)); }));
     EXPECT_EQ(load.reason, "无法读取文件 “" + fifo + "”：这是一个管道");
     ASSERT_GE(writer, 0);
     // The writer's bytes are still in the pipe, for whoever reads it.

@@ -10,8 +10,8 @@
 namespace kestrix {
 namespace {
 
-using test::entries;
-using test::tableEntries;
+using kestrix::testing::entries;
+using kestrix::testing::tableEntries;
 
 const std::string T = "2024/01/27 13:12:07";
 const std::string kHeader(kCsvHeader);

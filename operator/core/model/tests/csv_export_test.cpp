@@ -16,10 +16,10 @@
 namespace kestrix {
 namespace {
 
-using test::exists;
-using test::readFile;
-using test::TempDir;
-using test::writeFile;
+using kestrix::testing::exists;
+using kestrix::testing::readFile;
+using kestrix::testing::TempDir;
+using kestrix::testing::writeFile;
 
 const std::vector<RowTexts> kTwoRows = {
     {"00001", "999 012345678901", "2024/01/27 13:12:07", " "},
@@ -119,11 +119,12 @@ TEST(CsvExport, OnlyRegularFilesAreWritten)
     // A pipe nobody reads used to hold the save in open() for good; a
     // device took the rows and kept none.
     TempDir dir;
-    const auto refused = test::makeRefusedPaths(dir);
+    const auto refused = kestrix::testing::makeRefusedPaths(dir);
     const std::string &fifo = refused.fifo;
     for (const auto &c : refused.cases) {
         SaveResult result;
-        EXPECT_TRUE(test::returnsWithin10s([&] { result = appendRowsToCsv(c.path, kTwoRows); }, fifo)) << c.path;
+        EXPECT_TRUE(kestrix::testing::returnsWithin10s([&] { result = appendRowsToCsv(c.path, kTwoRows); }, fifo))
+            << c.path;
         EXPECT_FALSE(result.saved) << c.path;
         EXPECT_FALSE(result.partlyWritten) << c.path;
         EXPECT_EQ(result.reason, "无法写入文件 “" + c.path + "”：" + c.what);
@@ -137,12 +138,12 @@ TEST(CsvExport, PipeWithAReaderGetsNothing)
 {
     TempDir dir;
     const std::string fifo = dir.file("pipe");
-    test::makeFifo(fifo);
+    kestrix::testing::makeFifo(fifo);
     int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     SaveResult result;
-    EXPECT_TRUE(test::returnsWithin10s([&] { result = appendRowsToCsv(fifo, kTwoRows); }, fifo,
-                                       [&] { ::close(std::exchange(reader, -1)); }));
+    EXPECT_TRUE(kestrix::testing::returnsWithin10s([&] { result = appendRowsToCsv(fifo, kTwoRows); }, fifo,
+                                                   [&] { ::close(std::exchange(reader, -1)); }));
     EXPECT_EQ(result.reason, "无法写入文件 “" + fifo + "”：这是一个管道");
     ASSERT_GE(reader, 0);
     char byte;
@@ -230,7 +231,7 @@ TEST(CsvExport, FullDiskLeavesTheFileAsItWas)
     TempDir dir;
     ASSERT_EQ(::mkdir(dir.file("disk").c_str(), 0700), 0);
     const std::string names[] = {"earlier.csv", "new.csv"};
-    const int status = test::inSmallFileSystem(dir.file("disk"), 16384, [&] {
+    const int status = kestrix::testing::inSmallFileSystem(dir.file("disk"), 16384, [&] {
         if (!appendRowsToCsv(dir.file("disk/earlier.csv"), kTwoRows).saved)
             return 2;
         for (const std::string &name : names) {
@@ -244,7 +245,7 @@ TEST(CsvExport, FullDiskLeavesTheFileAsItWas)
         }
         return 0;
     });
-    if (status == test::kNoSmallFileSystem)
+    if (status == kestrix::testing::kNoSmallFileSystem)
         GTEST_SKIP() << "no user and mount namespaces to mount a small file system in";
     ASSERT_EQ(status, 0);
 

@@ -16,8 +16,8 @@
 namespace kestrix {
 namespace {
 
-using test::readFile;
-using test::TempDir;
+using kestrix::testing::readFile;
+using kestrix::testing::TempDir;
 
 const std::vector<RowTexts> kRows = {{"00001", "999 000000000001", "2024/05/06 07:08:01", " "},
                                      {"00002", "999 000000000002", "2024/05/06 07:08:02", "3"}};
@@ -71,7 +71,7 @@ TEST(RescueFile, WritesTheExportsLayoutAndIsToldOnce)
     EXPECT_EQ(told[0].rows, 2u);
     EXPECT_EQ(told[0].file, *file);
     EXPECT_TRUE(takeRescueNotes(folder).empty()) << "told once";
-    EXPECT_TRUE(test::exists(*file)) << "the rows stay";
+    EXPECT_TRUE(kestrix::testing::exists(*file)) << "the rows stay";
 }
 
 TEST(RescueFile, TheNoteNamesOnlyFilesStillThereAndInTheFolder)
@@ -85,10 +85,10 @@ TEST(RescueFile, TheNoteNamesOnlyFilesStillThereAndInTheFolder)
     std::filesystem::remove(*gone);
     // What no rescue writes: names that lead out of the folder, lines
     // without a count.
-    test::writeFile(dir.file("outside.csv"), "x");
+    kestrix::testing::writeFile(dir.file("outside.csv"), "x");
     std::string note = readFile(dir.file("unsaved-files-to-tell.txt"));
     note += "1\t../outside.csv\n1\t/etc/passwd\nno tab here\n\tunsaved-20260102-030405-2.csv\n";
-    test::writeFile(dir.file("unsaved-files-to-tell.txt"), note);
+    kestrix::testing::writeFile(dir.file("unsaved-files-to-tell.txt"), note);
     const auto told = takeRescueNotes(folder);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].file, *kept);
@@ -97,7 +97,7 @@ TEST(RescueFile, TheNoteNamesOnlyFilesStillThereAndInTheFolder)
 TEST(RescueFile, AFolderThatCannotBeMadeGivesNoFile)
 {
     TempDir dir;
-    test::writeFile(dir.file("plain"), "a file where the folder would be");
+    kestrix::testing::writeFile(dir.file("plain"), "a file where the folder would be");
     EXPECT_FALSE(rescueRows(dir.file("plain/kestrix"), kRows, kNow));
     EXPECT_FALSE(rescueRows("", kRows, kNow));
     EXPECT_TRUE(takeRescueNotes("").empty());

@@ -10,7 +10,7 @@
 #include "steps_fixture.h"
 #include "kestrix_testing/test_files.h"
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 namespace {
 
@@ -258,4 +258,4 @@ TEST_F(CompareFileTest, EraseTheReadersComparisonList)
     EXPECT_EQ(said(), std::vector<std::string>{"删除所有对比数据失败 !"});
 }
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

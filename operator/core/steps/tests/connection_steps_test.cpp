@@ -6,7 +6,7 @@
 
 #include "steps_fixture.h"
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 namespace {
 using S = KestrixController;
@@ -133,4 +133,4 @@ TEST_F(StepsTest, KeyTextHoldsAtMostFifteenCharacters)
     }
 }
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

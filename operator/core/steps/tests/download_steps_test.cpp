@@ -6,14 +6,14 @@
 
 #include "steps_fixture.h"
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 namespace {
 using S = KestrixController;
 using namespace std::chrono_literals;
 
 // Runs posted work until the list holds at least n rows.
-void runUntilRows(ScriptedToolkit &toolkit, const KestrixController &steps, std::size_t n)
+void runUntilRows(kestrix::test::ScriptedToolkit &toolkit, const KestrixController &steps, std::size_t n)
 {
     ASSERT_TRUE(toolkit.runUntil([&] { return steps.records().size() >= n; }));
 }
@@ -161,4 +161,4 @@ TEST_F(StepsTest, AReaderPulledMidDownloadKeepsTheRowsAndIsFoundAgain)
     EXPECT_EQ(rows().size(), 9u + 50u) << "the list keeps what it had and takes the new download";
 }
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

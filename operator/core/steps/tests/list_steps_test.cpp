@@ -8,9 +8,10 @@
 
 #include "row_texts.h"
 #include "steps_fixture.h"
+#include "kestrix_testing/hex.h"
 #include "kestrix_testing/test_files.h"
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 namespace {
 
@@ -21,16 +22,8 @@ kestsim::Record cardRecord(const char *card, int second, std::uint8_t flag)
     return kestsim::makeRecord(card, {2024, 5, 6, 7, 8, second}, flag);
 }
 
-std::string fromHex(const std::string &hex)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
 // "序号,卡号,时间,标记 \n" in GBK.
-const std::string kHeader = fromHex("d0f2bac52cbfa8bac52ccab1bce42cb1eabcc7200a");
+const std::string kHeader = unhex("d0f2bac52cbfa8bac52ccab1bce42cb1eabcc7200a");
 
 } // namespace
 
@@ -139,4 +132,4 @@ TEST_F(StepsTest, DuplicatesOnShortListsOnlyRenumber)
     EXPECT_EQ(rows()[0].sequence, "00001");
 }
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

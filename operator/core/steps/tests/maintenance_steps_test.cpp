@@ -7,7 +7,7 @@
 
 #include "steps_fixture.h"
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 namespace {
 constexpr std::uint8_t kSetTime = 0x05;
@@ -88,4 +88,4 @@ TEST_F(StepsTest, ClearEmptiesTheListOnly)
     EXPECT_EQ(reader.requestCount(), 0u);
 }
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

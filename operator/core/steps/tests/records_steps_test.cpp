@@ -6,7 +6,7 @@
 #include "row_texts.h"
 #include "steps_fixture.h"
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 namespace {
 constexpr std::uint8_t kReadRecord = 0x01;
@@ -189,4 +189,4 @@ TEST_F(StepsTest, ReadRangeWithoutReader)
     EXPECT_EQ(said(), std::vector<std::string>{"查询数目失败 !"});
 }
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

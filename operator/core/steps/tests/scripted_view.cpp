@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 std::string ScriptedView::fieldText(Field field) const
 {
@@ -37,4 +37,4 @@ void ScriptedView::setBusy(bool b)
     busyChanges.push_back(b);
 }
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

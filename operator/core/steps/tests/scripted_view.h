@@ -11,7 +11,7 @@
 #include "record_list.h"
 #include "view.h"
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 class ScriptedView : public View {
 public:
@@ -36,4 +36,4 @@ public:
     bool closed = false;
 };
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

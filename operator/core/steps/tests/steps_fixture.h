@@ -14,13 +14,13 @@
 #include "kestlink.h"
 #include "kestrix_controller.h"
 #include "kestsim/sample_records.h"
-#include "kestsim/simulator.h"
 #include "kestsim/virtual_reader.h"
 #include "kestrix_testing/scripted_toolkit.h"
 #include "kestrix_testing/test_files.h"
+#include "kestrix_testing/virtual_readers.h"
 #include "scripted_view.h"
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 class StepsTest : public ::testing::Test {
 protected:
@@ -29,7 +29,6 @@ protected:
     void SetUp() override
     {
         KX_Close();
-        ::setenv("KESTLINK_PORT_DIR", sim.portDirectory().c_str(), 1);
         // Where the end of a session keeps unsaved rows: never the user's.
         ::setenv("XDG_STATE_HOME", stateHome.path().c_str(), 1);
         steps = std::make_unique<KestrixController>(view, toolkit, table);
@@ -39,16 +38,13 @@ protected:
     {
         steps.reset();
         KX_Close();
-        ::unsetenv("KESTLINK_PORT_DIR");
         ::unsetenv("XDG_STATE_HOME");
     }
 
+    // The wire's pace is not what these tests are about.
     kestsim::VirtualReader &addReader(std::size_t records, int com = 3)
     {
-        kestsim::ReaderOptions options;
-        options.records = kestsim::sampleRecords(records);
-        options.baud = 0; // the wire's pace is not what these tests are about
-        return sim.addReader(com, std::move(options));
+        return sim.addSampleReader(com, records, kNoWirePace);
     }
 
     // The operator presses the button of the step, and it runs to its end.
@@ -80,11 +76,11 @@ protected:
     const RecordList &rows() const { return steps->records(); }
 
     TempDir stateHome;
-    kestsim::Simulator sim;
+    VirtualReaders sim; // in KESTLINK_PORT_DIR
     ScriptedView view;
-    ScriptedToolkit toolkit;
+    kestrix::test::ScriptedToolkit toolkit;
     CompareTable table;
     std::unique_ptr<KestrixController> steps;
 };
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

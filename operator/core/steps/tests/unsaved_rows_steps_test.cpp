@@ -12,7 +12,7 @@
 #include "rescue_file.h"
 #include "steps_fixture.h"
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 namespace {
 
@@ -163,7 +163,7 @@ TEST_F(UnsavedRowsTest, EveryWayOutAsksAboutUnsavedRows)
     } ways[] = {{"关闭软件 or Enter", &S::closeChecked}, {"Esc or the close box", &S::escape}};
     const struct {
         const char *what;
-        ScriptedToolkit::Reply answer;
+        kestrix::test::ScriptedToolkit::Reply answer;
         std::string fileChosen; // "" cancels the file dialog
         bool closes;
         std::vector<std::string> events;
@@ -331,4 +331,4 @@ TEST_F(UnsavedRowsTest, TheSessionsEndDuringADownloadKeepsTheRowsListed)
     EXPECT_EQ(rescued[0].rows, listed);
 }
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

@@ -121,19 +121,19 @@ protected:
     CompiledDialog compile(const DialogTemplate &dialog)
     {
         const std::string rc = dir_.file("dialog.rc"), res = dir_.file("dialog.res");
-        test::writeFile(rc, "#include <windows.h>\n#include <commctrl.h>\n" + dialogScriptOf(dialog));
+        testing::writeFile(rc, "#include <windows.h>\n#include <commctrl.h>\n" + dialogScriptOf(dialog));
         testing::ChildProcess windres(
             {KESTRIX_WINDRES, "--input-format=rc", "--output-format=res", "-i", rc, "-o", res});
         const int status = windres.wait();
         EXPECT_EQ(status, 0) << windres.errors() << "\n" << dialogScriptOf(dialog);
         if (status != 0)
             return {};
-        const auto compiled = test::compiledDialog(test::readFile(res), dialog.id);
+        const auto compiled = test::compiledDialog(testing::readFile(res), dialog.id);
         EXPECT_TRUE(compiled) << "no dialog " << dialog.id << " in the compiled resources";
         return compiled.value_or(CompiledDialog{});
     }
 
-    test::TempDir dir_;
+    testing::TempDir dir_;
 };
 
 TEST_F(DialogScriptTest, TheMainDialogCompilesToTheTableControlForControl)
@@ -187,10 +187,10 @@ TEST(DialogScript, RefusesWhatTheTemplateCannotSay)
 
 TEST(DialogScriptWriter, WritesTheMainDialogAndSaysWhenItCannot)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     testing::ChildProcess writer({KESTRIX_DIALOG_RC_WRITER, dir.file("main_dialog.rc")});
     ASSERT_EQ(writer.wait(), 0) << writer.errors();
-    EXPECT_EQ(test::readFile(dir.file("main_dialog.rc")), dialogScriptOf(mainDialogTemplate()));
+    EXPECT_EQ(testing::readFile(dir.file("main_dialog.rc")), dialogScriptOf(mainDialogTemplate()));
 
     testing::ChildProcess refused({KESTRIX_DIALOG_RC_WRITER, dir.file("no-such-folder/main_dialog.rc")});
     EXPECT_EQ(refused.wait(), 1);
