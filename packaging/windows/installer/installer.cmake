@@ -75,6 +75,9 @@ foreach(arch IN ITEMS x64 x86)
   set(msi ${CMAKE_CURRENT_BINARY_DIR}/${msi_file_name})
   add_custom_command(OUTPUT ${msi}
     COMMAND ${KESTRIX_WIXL} --arch ${arch} --output ${msi} ${msi_dir}/kestrix.wxs
+    # Run where the .wxs is: wixl looks for a relative Source in its working
+    # folder first, where the zip's own README.txt would be taken instead.
+    WORKING_DIRECTORY ${msi_dir}
     DEPENDS ${msi_dir}/kestrix.wxs ${msi_readme} ${msi_inputs}
     COMMENT "Making the ${msi_width}-bit Windows installer ${msi_file_name}"
     VERBATIM)

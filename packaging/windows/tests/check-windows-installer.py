@@ -88,9 +88,11 @@ def laid_out(wxs):
                     source = entry.get("Source")
                     files[place + entry.get("Name")] = {
                         # A bare name is a file made for the installer
-                        # (README.txt, LICENSE.txt): checked for what it is,
-                        # not against a file of the build.
-                        "source": os.path.normpath(os.path.join(here, source)) if os.path.dirname(source) else None,
+                        # (README.txt, LICENSE.txt) beside its source, where
+                        # the build runs wixl: the installer carries that
+                        # one, not a namesake in another folder.
+                        "source": os.path.normpath(os.path.join(here, source)),
+                        "made": not os.path.dirname(source),
                         "component": child.get("Id"),
                         "features": set(),
                     }
@@ -151,7 +153,7 @@ def main():
         return path.startswith(os.path.abspath(folder) + os.sep)
 
     all_builds = os.path.dirname(os.path.abspath(args.build))  # the other width's build lies there too
-    strays = sorted(path for path, f in source_files.items() if f["source"]
+    strays = sorted(path for path, f in source_files.items() if not f["made"]
                     and not (inside(f["source"], args.build)
                              or (inside(f["source"], args.source) and not inside(f["source"], all_builds))))
     check(not strays, "every file not made for the installer comes from the build of its width or the source tree",
