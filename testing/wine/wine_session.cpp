@@ -153,8 +153,9 @@ const Loaders &loaders()
 {
     static const Loaders found = [] {
         const std::string script = std::string(kScripts) + "/wine-loaders.sh";
-        std::istringstream lines(
-            outputOf([&](int out) { return spawn({"/bin/sh", script}, environmentWithout({}), -1, out, -1); }).second);
+        std::istringstream lines(outputOf([&](int out) {
+                                     return spawn({"/bin/sh", script}, environmentWithout({}), -1, out, -1);
+                                 }).second);
         Loaders loaders;
         for (std::string line; std::getline(lines, line);) {
             const auto equals = line.find('=');

@@ -1,7 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /* Calls the library's commands as told on standard input, one call a
- * line, and answers each on standard output. Tests on Linux drive a Windows
- * build of the library this way, under Wine, against the virtual reader.
+ * line, and answers each on standard output, as every probe under Wine
+ * takes requests (testing/include/kestrix_testing/wine/probe_requests.h;
+ * this one stays C, so it has that framing and the hex codec in its own
+ * words). Tests on Linux drive a Windows build of the library this way,
+ * under Wine, against the virtual reader.
  *
  * The functions are bound by ordinal from kestlink.dll, as the programs that
  * load the reader's DLL do; "exports" checks that each ordinal and its name
@@ -177,19 +180,21 @@ static void call(struct Command *c, char *args)
     putchar('\n');
 }
 
-/* Each ordinal and its name must be one function. */
+/* Each ordinal and its name must be one function; the answer is one line,
+ * naming every one that is not. */
 static void checkExports(HMODULE library)
 {
     size_t i;
     int same = 1;
     for (i = 0; i < COMMAND_COUNT; ++i) {
         if (GetProcAddress(library, commands[i].name) != commands[i].function) {
-            printf("error %s is not ordinal %d\n", commands[i].name, commands[i].ordinal);
+            printf("%s %s is not ordinal %d", same ? "error" : ";", commands[i].name, commands[i].ordinal);
             same = 0;
         }
     }
     if (same)
-        printf("ok %u functions by ordinal and by name\n", (unsigned)COMMAND_COUNT);
+        printf("ok %u functions by ordinal and by name", (unsigned)COMMAND_COUNT);
+    putchar('\n');
 }
 
 int main(void)
