@@ -271,8 +271,9 @@ if [ -n "$check" ]; then
   echo "check: the screenshot has $colours colours"
 
   if [ -n "$windows" ]; then
-    rows=$(cd "$(dirname "$window_probe")" && "$KESTRIX_WINE64" "$(basename "$window_probe")" --rows 2>>"$work/probe.log" |
-      tr -d '\r' | sed -n 's/^rows //p')
+    # The probe's answers: "ready" once it sees the dialog, then the rows.
+    rows=$(echo rows | (cd "$(dirname "$window_probe")" && "$KESTRIX_WINE64" "$(basename "$window_probe")") \
+      2>>"$work/probe.log" | tr -d '\r' | sed -n '2p')
     [ "$rows" = "$records" ] || die "the window probe counts ${rows:-no} rows in the list, not $records"
     echo "check: the window probe counts $records rows in the list"
   fi
