@@ -32,7 +32,7 @@
 # with a reason and status 1.
 #
 # Whatever it started (the reader, Xvfb, Wine, Kestrix) ends with it, also
-# when it is killed (scripts/wine-reaper.sh). KESTRIX_BUILD_DIR names another
+# when it is killed (scripts/wine-session.sh). KESTRIX_BUILD_DIR names another
 # build folder than build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,8 +64,8 @@ cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@
 
 # shellcheck source=scripts/programs.sh
 . scripts/programs.sh
-# shellcheck source=scripts/wine-prefix.sh
-. scripts/wine-prefix.sh
+# shellcheck source=scripts/wine-session.sh
+. scripts/wine-session.sh
 # shellcheck source=scripts/xvfb.sh
 . scripts/xvfb.sh
 # shellcheck source=scripts/dialog-input.sh

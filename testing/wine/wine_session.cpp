@@ -252,8 +252,9 @@ WineSession::WineSession()
 
     // First the reaper, so that nothing started after it can outlive this
     // process; it does not carry the variable, or it would end itself.
-    waitFor(spawn({"/bin/sh", std::string(kScripts) + "/wine-reaper.sh", std::to_string(::getpid()), session},
-                  environmentWithout({kSessionVariable}), -1, -1, -1));
+    waitFor(
+        spawn({"/bin/bash", std::string(kScripts) + "/wine-session.sh", "reap", std::to_string(::getpid()), session},
+              environmentWithout({kSessionVariable}), -1, -1, -1));
 
     programLog_ = openLog(logs_ + "/programs.log", O_TRUNC | O_APPEND);
     server_ = static_cast<pid_t>(std::stol("0" + step({"serve", logs_}, logs_ + "/serve.log")));
@@ -273,7 +274,7 @@ WineSession::~WineSession()
 
 std::string WineSession::step(const std::vector<std::string> &args, const std::string &log) const
 {
-    std::vector<std::string> argv = {"/bin/bash", std::string(kScripts) + "/wine-prefix.sh"};
+    std::vector<std::string> argv = {"/bin/bash", std::string(kScripts) + "/wine-session.sh"};
     argv.insert(argv.end(), args.begin(), args.end());
     const int errors = openLog(log, O_TRUNC);
     std::pair<int, std::string> result;
@@ -285,7 +286,7 @@ std::string WineSession::step(const std::vector<std::string> &args, const std::s
     }
     ::close(errors);
     if (result.first != 0)
-        throw std::runtime_error("wine-prefix.sh " + args.front() + " for " + prefix_ + " ended with status " +
+        throw std::runtime_error("wine-session.sh " + args.front() + " for " + prefix_ + " ended with status " +
                                  std::to_string(result.first) + lastLines(log));
     return result.second;
 }

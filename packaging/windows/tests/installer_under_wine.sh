@@ -47,8 +47,8 @@ arch=${option[arch]} msi=${option[msi]} version=${option[version]} product=${opt
 feature=${option[programmer-feature]}
 records=150
 
-# shellcheck source=scripts/wine-prefix.sh
-. "$scripts/wine-prefix.sh"
+# shellcheck source=scripts/wine-session.sh
+. "$scripts/wine-session.sh"
 wine_guard
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrix-installer.XXXXXX")
 kestsim_pid="" kestrix_pid="" later_wxs=""

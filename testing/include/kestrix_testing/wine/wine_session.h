@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Wine for the tests: one prefix in the build folder, made on first use, and
 // one wineserver in the foreground that is listening before any Wine
-// program starts. The steps are those of scripts/wine-prefix.sh (start the
-// server, make the prefix, link the ports, stop), run as its commands; the
-// loaders are those scripts/wine-loaders.sh finds.
+// program starts. The steps are those of scripts/wine-session.sh (start the
+// server, make the prefix, link the ports, stop, reap), run as its
+// commands; the loaders are those scripts/wine-loaders.sh finds.
 //
 // Nothing of the session outlives this process, however it ends: every
 // process of it carries KESTRIX_WINE_SESSION=kestrix-wine-<this pid> in its
-// environment, and scripts/wine-reaper.sh, started first and detached, ends
+// environment, and the session's reaper, started first and detached, ends
 // them all once this process is gone (an abort, kill -9, a runner's
 // time-out). Their output goes to log files in <prefix>-logs/, never to this
 // process's own standard output or error, which a test runner waits on.
@@ -61,7 +61,7 @@ public:
 
 private:
     WineSession();
-    // Runs a step of scripts/wine-prefix.sh to its end, its standard error
+    // Runs a step of scripts/wine-session.sh to its end, its standard error
     // in the log file; returns what it printed, and throws when it fails.
     std::string step(const std::vector<std::string> &args, const std::string &log) const;
     std::vector<std::string> environment(int width) const;

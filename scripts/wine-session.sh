@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# A Wine prefix with one wineserver in the foreground and its COM ports on
-# the virtual reader's links: the one place that starts the server, makes
-# the prefix, links the ports and stops it all. The scripts that run the
+# A Wine session: a prefix with one wineserver in the foreground, its COM
+# ports on the virtual reader's links, and nothing of it outliving its
+# owner. The one place that starts the server, makes the prefix, links the
+# ports, stops it all and reaps what is left. The scripts that run the
 # Windows builds (run.sh --windows, bench/windows_dialog_download.sh, the
 # Wine tests' scripts) source it:
 #
@@ -26,28 +27,40 @@
 #                                        child of the script is also waited for
 #
 # The tests' session (testing/wine/wine_session.cpp) runs the same steps as
-# commands, with WINEPREFIX and its session's variables already set:
+# commands; the first three with WINEPREFIX and its session's variables set:
 #
-#   wine-prefix.sh serve LOG_DIR    starts the server and makes the prefix;
-#                                   prints the server's pid and leaves it
-#                                   running
-#   wine-prefix.sh ports PORT_DIR   links COM1 to COM12 to PORT_DIR's COMn
-#   wine-prefix.sh stop PID         stops the server PID and its programs
+#   wine-session.sh serve LOG_DIR      starts the server and makes the
+#                                      prefix; prints the server's pid and
+#                                      leaves it running
+#   wine-session.sh ports PORT_DIR     links COM1 to COM12 to PORT_DIR's COMn
+#   wine-session.sh stop PID           stops the server PID and its programs
+#   wine-session.sh reap PID SESSION   returns at once and, detached, ends
+#                                      the session once PID has ended (below)
+#   wine-session.sh members SESSION    the session's processes, a "pid
+#                                      command" line each
+#   wine-session.sh members --orphaned those of any session whose owner has
+#                                      ended: what outlived its test or script
 #
 # Each returns non-zero with a message on standard error when it fails.
 #
-# Nothing of the session outlives the script or test that started it,
-# however it ends: everything started after wine_guard carries
-# KESTRIX_WINE_SESSION=kestrix-wine-<the owner's pid>, and
-# scripts/wine-reaper.sh ends it all once the owner is gone. The server's and
-# wineboot's output go to LOG_DIR, not to the owner's own output.
+# Nothing of a session outlives the script or test that started it, however
+# it ends (its own exit, an abort, kill -9, a test runner's time-out):
+# everything started after wine_guard carries
+# KESTRIX_WINE_SESSION=kestrix-wine-<the owner's pid>, and the reaper ends
+# it all once the owner is gone. Wine's services (services.exe,
+# winedevice.exe, explorer.exe...) start sessions of their own and outlive
+# a killed server, blocked for ever, and they hold the standard error they
+# inherited; the variable is the one thing every process of the session
+# carries, and it tells this session's server from that of a session
+# started meanwhile on the same prefix. The server's and wineboot's output
+# go to LOG_DIR, not to the owner's own output.
 
 wine_server_pid=""
 wine_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 wine_guard() {
   [ "${KESTRIX_WINE_SESSION:-}" = "kestrix-wine-$$" ] && return 0
-  env -u KESTRIX_WINE_SESSION "$wine_scripts/wine-reaper.sh" $$ "kestrix-wine-$$"
+  env -u KESTRIX_WINE_SESSION "$wine_scripts/wine-session.sh" reap $$ "kestrix-wine-$$"
   export KESTRIX_WINE_SESSION="kestrix-wine-$$"
 }
 
@@ -165,11 +178,78 @@ stop_process() {
   wait "$1" 2>/dev/null || true
 }
 
+# wine_members SESSION|--orphaned: the processes of the session, or of any
+# session (kestrix-wine-PID) whose owner PID has ended. A zombie has ended
+# and has no environment, so it is not listed; an owner that is a zombie has
+# ended too.
+wine_members() {
+  local p session name
+  for p in /proc/[0-9]*; do
+    session=$( { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | sed -n 's/^KESTRIX_WINE_SESSION=//p')
+    [ -n "$session" ] || continue
+    if [ "$1" = --orphaned ]; then
+      case "$session" in kestrix-wine-*) ;; *) continue ;; esac
+      wine_running "${session#kestrix-wine-}" && continue
+    elif [ "$session" != "$1" ]; then
+      continue
+    fi
+    name=$( { tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null)
+    echo "${p#/proc/} ${name:-[$(cat "$p/comm" 2>/dev/null)]}"
+  done
+}
+
+# wine_reap PID SESSION: waits for PID to end (its start time, so that a
+# number the kernel gives out again is not taken for the same process);
+# then stops the session's server (SIGTERM: it saves the registry first) and
+# kills whatever carries KESTRIX_WINE_SESSION=SESSION. Run detached from the
+# owner (its own session, parented to init, so that a runner that kills the
+# owner's process tree does not kill it) and without the variable in its
+# own environment.
+wine_reap() {
+  local pid=$1 session=$2 start servers left _
+  started() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20; }
+  start=$(started "$pid")
+  while [ -n "$start" ] && [ "$(started "$pid")" = "$start" ]; do
+    sleep 0.2
+  done
+  # members [NAME]: the session's processes (those whose program's name
+  # starts NAME), a pid a line.
+  members() {
+    wine_members "$session" |
+      awk -v name="${1:-}" '{ n = split($2, path, /[\/\\]/); if (index(path[n], name) == 1) print $1 }'
+  }
+  servers=$(members wineserver)
+  if [ -n "$servers" ]; then
+    kill -TERM $servers 2>/dev/null
+    for _ in $(seq 50); do
+      wine_any_running $servers || break
+      sleep 0.1
+    done
+  fi
+  # Twice: a program may have been starting another while the first went.
+  for _ in 1 2; do
+    left=$(members)
+    [ -n "$left" ] && kill -KILL $left 2>/dev/null
+    sleep 0.2
+  done
+}
+
+wine_any_running() {
+  local p
+  for p in "$@"; do wine_running "$p" && return 0; done
+  return 1
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -u
-  : "${WINEPREFIX:?wine-prefix.sh: WINEPREFIX is not set}"
-  wine_use_loaders || exit 1
-  case "${1:-}" in
+  command=${1:-}
+  case "$command" in
+    serve | ports | stop)
+      : "${WINEPREFIX:?wine-session.sh: WINEPREFIX is not set}"
+      wine_use_loaders || exit 1
+      ;;
+  esac
+  case "$command" in
     serve)
       wine_serve "$2" || exit 1
       echo "$wine_server_pid"
@@ -179,8 +259,12 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
       wine_server_pid=$2
       wine_stop
       ;;
+    reap) setsid "$0" reap-detached "$2" "$3" </dev/null >/dev/null 2>&1 & ;;
+    reap-detached) wine_reap "$2" "$3" ;;
+    members) wine_members "$2" ;;
     *)
-      echo "usage: wine-prefix.sh serve LOG_DIR | ports PORT_DIR | stop PID" >&2
+      echo "usage: wine-session.sh serve LOG_DIR | ports PORT_DIR | stop PID | reap PID SESSION |" \
+        "members SESSION|--orphaned" >&2
       exit 2
       ;;
   esac
