@@ -24,8 +24,8 @@ records=${2:-1000}
 [ -z "${KESTRIX_BENCH_UNDER_XVFB:-}" ] &&
   exec env KESTRIX_BENCH_UNDER_XVFB=1 scripts/with-xvfb.sh "$0" "$build" "$records"
 
-# shellcheck source=scripts/wine-prefix.sh
-. scripts/wine-prefix.sh
+# shellcheck source=scripts/wine-session.sh
+. scripts/wine-session.sh
 wine_guard
 # shellcheck source=scripts/programs.sh
 . scripts/programs.sh

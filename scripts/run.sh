@@ -32,7 +32,7 @@
 # with a reason and status 1.
 #
 # Whatever it started (the reader, Xvfb, Wine, Kestrix) ends with it, also
-# when it is killed (scripts/wine-reaper.sh). KESTRIX_BUILD_DIR names another
+# when it is killed (scripts/wine-session.sh). KESTRIX_BUILD_DIR names another
 # build folder than build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,8 +64,8 @@ cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@
 
 # shellcheck source=scripts/programs.sh
 . scripts/programs.sh
-# shellcheck source=scripts/wine-prefix.sh
-. scripts/wine-prefix.sh
+# shellcheck source=scripts/wine-session.sh
+. scripts/wine-session.sh
 # shellcheck source=scripts/xvfb.sh
 . scripts/xvfb.sh
 # shellcheck source=scripts/dialog-input.sh
@@ -271,8 +271,9 @@ if [ -n "$check" ]; then
   echo "check: the screenshot has $colours colours"
 
   if [ -n "$windows" ]; then
-    rows=$(cd "$(dirname "$window_probe")" && "$KESTRIX_WINE64" "$(basename "$window_probe")" --rows 2>>"$work/probe.log" |
-      tr -d '\r' | sed -n 's/^rows //p')
+    # The probe's answers: "ready" once it sees the dialog, then the rows.
+    rows=$(echo rows | (cd "$(dirname "$window_probe")" && "$KESTRIX_WINE64" "$(basename "$window_probe")") \
+      2>>"$work/probe.log" | tr -d '\r' | sed -n '2p')
     [ "$rows" = "$records" ] || die "the window probe counts ${rows:-no} rows in the list, not $records"
     echo "check: the window probe counts $records rows in the list"
   fi

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 # wine_leftovers: Wine processes whose test or script has ended (another
 # run's live session on this machine is not one).
-wine_leftovers() { scripts/wine-members.sh --orphaned | sed 's/^/  /'; }
+wine_leftovers() { scripts/wine-session.sh members --orphaned | sed 's/^/  /'; }
 
 # skipped_tests BUILD: "name: reason" for each test that CTest's last run in
 # BUILD did not run (its summary, kept in BUILD/ctest-output.txt); the reason

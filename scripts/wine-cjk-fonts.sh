@@ -40,7 +40,8 @@ trap 'rm -f "$file"' EXIT
 # A prefix maps Z: to the root of the Linux file system. The 64-bit loader:
 # Debian's `wine` takes the 32-bit one whenever it is installed, which a
 # kernel without 32-bit support cannot start.
-wine64=$("$(dirname "$0")/wine-loaders.sh" | sed -n 's/^KESTRIX_WINE64=//p')
-[ -n "$wine64" ] || die "no 64-bit Wine loader (scripts/install-deps.sh installs wine64)"
-WINEDEBUG=-all WINELOADER=$wine64 "$wine64" regedit /S "Z:${file//\//\\}"
+# shellcheck source=scripts/wine-session.sh
+. "$(dirname "$0")/wine-session.sh"
+wine_use_loaders || exit 1
+WINEDEBUG=-all "$KESTRIX_WINE64" regedit /S "Z:${file//\//\\}"
 echo "Wine prefix $WINEPREFIX: 宋体, SimSun, NSimSun -> $font"

@@ -19,8 +19,9 @@
 # KESTRIX_WINE_32=off in the environment refuses 32-bit programs as a kernel
 # without 32-bit support would, so that this path can be tried anywhere.
 #
-#   scripts/wine-loaders.sh          the lines above
-#   scripts/wine-loaders.sh --say    one sentence for a person
+#   scripts/wine-loaders.sh              the lines above
+#   scripts/wine-loaders.sh --say        one sentence for a person
+#   scripts/wine-loaders.sh --why-not-32 KESTRIX_WINE32_SKIP alone
 set -u
 
 found() {  # found NAME...: the first executable of the names, else empty
@@ -50,6 +51,10 @@ else
   esac
 fi
 
+if [ "${1:-}" = --why-not-32 ]; then
+  [ -z "$skip" ] || echo "$skip"
+  exit 0
+fi
 if [ "${1:-}" = --say ]; then
   if [ -z "$wine64" ]; then
     echo "Wine: no 64-bit loader found; the Windows builds cannot run here"

@@ -334,7 +334,7 @@ def main():
         # Whatever the commands start (Wine above all) ends with this test.
         session = f"kestrix-wine-{os.getpid()}"
         reaper_env = {k: v for k, v in env.items() if k != "KESTRIX_WINE_SESSION"}
-        subprocess.run([str(source / "scripts/wine-reaper.sh"), str(os.getpid()), session], env=reaper_env)
+        subprocess.run([str(source / "scripts/wine-session.sh"), "reap", str(os.getpid()), session], env=reaper_env)
         env["KESTRIX_WINE_SESSION"] = session
 
         all_tests = set(listed(subprocess.run(["ctest", "--test-dir", "build", "-N"], cwd=checkout.root,

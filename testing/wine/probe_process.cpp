@@ -12,6 +12,8 @@
 #include <thread>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -137,7 +139,16 @@ std::string ProbeProcess::receive(std::chrono::seconds limit)
 std::string ProbeProcess::call(const std::string &line)
 {
     send(line);
-    return receive();
+    std::string answer = receive();
+    if (answer.rfind("error", 0) == 0)
+        throw std::runtime_error("the probe refused \"" + line + "\": " + answer);
+    return answer;
+}
+
+std::vector<std::string> words(const std::string &line)
+{
+    std::istringstream in(line);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
 }
 
 } // namespace kestlink::test

@@ -3,10 +3,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "kestrix_testing/hex.h"
 #include "kestsim/simulator.h"
 #include "kestrix_testing/wine/probe_process.h"
 #include "kestrix_testing/wine/wine_session.h"
@@ -15,18 +17,12 @@ namespace kestlink::test {
 
 namespace {
 
+// A buffer argument: its bytes in hex, "-" for a null pointer.
 std::string hexOf(const void *bytes, std::size_t size)
 {
     if (bytes == nullptr)
         return "-";
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto b = static_cast<const std::uint8_t *>(bytes)[i];
-        text += digits[b >> 4];
-        text += digits[b & 0x0F];
-    }
-    return text;
+    return kestrix::testing::hex(std::span(static_cast<const std::uint8_t *>(bytes), size));
 }
 
 // The buffer as the call left it in the probe, written back into the
@@ -37,13 +33,11 @@ void copyBack(const std::string &hex, void *out, std::size_t size)
 {
     if (out == nullptr || hex == "-")
         return;
-    if (hex.size() != 2 * size)
+    const auto after = kestrix::testing::unhexBytes(hex);
+    if (!after || after->size() != size)
         throw std::runtime_error("the probe sent back " + hex + " for a " + std::to_string(size) + "-byte buffer");
-    std::vector<std::uint8_t> after(size);
-    for (std::size_t i = 0; i < size; ++i)
-        after[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
-    if (std::memcmp(out, after.data(), size) != 0)
-        std::memcpy(out, after.data(), size);
+    if (std::memcmp(out, after->data(), size) != 0)
+        std::memcpy(out, after->data(), size);
 }
 
 void *inOut(const void *pointer) { return const_cast<void *>(pointer); }
@@ -122,8 +116,8 @@ private:
         std::istringstream words(answer);
         std::string result, micros;
         words >> result >> micros;
-        if (result == "error" || micros.empty())
-            throw std::runtime_error("the probe refused \"" + line + "\": " + answer);
+        if (micros.empty())
+            throw std::runtime_error("the probe answered \"" + line + "\" with \"" + answer + "\"");
         lastMs_ = std::stod(micros) / 1000.0;
         for (const auto &b : buffers) {
             std::string hex;

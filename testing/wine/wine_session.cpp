@@ -2,13 +2,12 @@
 #include "kestrix_testing/wine/wine_session.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
-#include <thread>
-
-#include "kestrix_testing/wine/wine_loaders.h"
 
 extern char **environ;
 
@@ -29,8 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kHighestPort = 12;
 constexpr char kSessionVariable[] = "KESTRIX_WINE_SESSION";
+constexpr char kScripts[] = KESTLINK_WINE_SCRIPTS;
 
 std::vector<char *> pointersTo(std::vector<std::string> &strings)
 {
@@ -93,27 +90,41 @@ pid_t spawn(std::vector<std::string> argv, std::vector<std::string> env, int inp
     return pid;
 }
 
-int statusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
-
 int waitFor(pid_t pid)
 {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return statusOf(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Waits up to `limit` for the child to end; kills it when it has not.
-void endWithin(pid_t pid, std::chrono::seconds limit)
+// Runs a program started by `launch` (given the write end of a pipe for its
+// standard output) to its end: its exit status and what it wrote.
+template <typename Launch> std::pair<int, std::string> outputOf(Launch launch)
 {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+    pid_t pid = -1;
+    try {
+        pid = launch(out[1]);
+    } catch (...) {
+        ::close(out[0]);
+        ::close(out[1]);
+        throw;
     }
-    ::kill(pid, SIGKILL);
-    waitFor(pid);
+    ::close(out[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) != 0) {
+        if (n > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(out[0]);
+    return {waitFor(pid), text};
 }
 
 // The file's last lines, for a message that says what Wine wrote.
@@ -132,6 +143,58 @@ std::string lastLines(const std::string &path, std::size_t count = 15)
     return lines.empty() ? " (" + path + " is empty)" : " (" + path + "):" + text;
 }
 
+// Which Wine programs start a Windows build here, as scripts/wine-loaders.sh
+// decides it, asked once per process.
+struct Loaders {
+    std::string wine64, wine32, skip32;
+};
+
+const Loaders &loaders()
+{
+    static const Loaders found = [] {
+        const std::string script = std::string(kScripts) + "/wine-loaders.sh";
+        std::istringstream lines(outputOf([&](int out) {
+                                     return spawn({"/bin/sh", script}, environmentWithout({}), -1, out, -1);
+                                 }).second);
+        Loaders loaders;
+        for (std::string line; std::getline(lines, line);) {
+            const auto equals = line.find('=');
+            const std::string key = line.substr(0, equals),
+                              value = equals == std::string::npos ? "" : line.substr(equals + 1);
+            if (key == "KESTRIX_WINE64")
+                loaders.wine64 = value;
+            else if (key == "KESTRIX_WINE32")
+                loaders.wine32 = value;
+            else if (key == "KESTRIX_WINE32_SKIP")
+                loaders.skip32 = value;
+        }
+        if (loaders.wine64.empty())
+            throw std::runtime_error(script + " found no 64-bit Wine loader (scripts/install-deps.sh installs wine64)");
+        return loaders;
+    }();
+    return found;
+}
+
+// 32 or 64 for a Windows program (from its PE header), 0 when the file is
+// not one.
+int windowsWidthOf(const std::string &executable)
+{
+    std::ifstream in(executable, std::ios::binary);
+    unsigned char dos[64] = {};
+    if (!in.read(reinterpret_cast<char *>(dos), sizeof dos) || dos[0] != 'M' || dos[1] != 'Z')
+        return 0;
+    const std::uint32_t header =
+        dos[0x3C] | dos[0x3D] << 8 | dos[0x3E] << 16 | static_cast<std::uint32_t>(dos[0x3F]) << 24;
+    unsigned char pe[6] = {};
+    if (!in.seekg(header) || !in.read(reinterpret_cast<char *>(pe), sizeof pe) || std::memcmp(pe, "PE\0\0", 4) != 0)
+        return 0;
+    switch (pe[4] | pe[5] << 8) {
+    case 0x014C: return 32; // i386
+    case 0x8664: return 64; // x86-64
+    default: return 0;
+    }
+}
+
 struct Instance {
     std::unique_ptr<WineSession> session;
     std::string failure;
@@ -142,12 +205,6 @@ Instance &theInstance()
     static Instance instance;
     return instance;
 }
-
-// The prefix could not be made; another try may.
-class PrefixNotMade : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 } // namespace
 
@@ -169,8 +226,8 @@ WineSession &WineSession::instance()
 
 std::string WineSession::whyNotRunnable(const std::string &executable)
 {
-    if (windowsWidthOf(executable) == 32 && !wineLoaders().skip32.empty())
-        return wineLoaders().skip32;
+    if (windowsWidthOf(executable) == 32 && !loaders().skip32.empty())
+        return loaders().skip32;
     if (!theInstance().failure.empty())
         return "the Wine session could not be started; the first test that used it says why";
     return "";
@@ -185,100 +242,53 @@ WineSession::WineSession()
     logs_ = prefix_ + "-logs";
     fs::create_directories(prefix_);
     fs::create_directories(logs_);
-    // A copy: the session ends at exit, after function-local statics made
+    // Copies: the session ends at exit, after function-local statics made
     // later than it are gone.
-    loaders_ = wineLoaders();
+    wine64_ = loaders().wine64;
+    wine32_ = loaders().wine32;
     const std::string session = "kestrix-wine-" + std::to_string(::getpid());
     settings_ = {"WINEPREFIX=" + prefix_, "WINEDEBUG=-all",
                  "WINEDLLOVERRIDES=mscoree,mshtml=", std::string(kSessionVariable) + "=" + session};
 
     // First the reaper, so that nothing started after it can outlive this
     // process; it does not carry the variable, or it would end itself.
-    waitFor(spawn({"/bin/sh", KESTLINK_WINE_SCRIPTS "/wine-reaper.sh", std::to_string(::getpid()), session},
-                  environmentWithout({kSessionVariable}), -1, -1, -1));
+    waitFor(
+        spawn({"/bin/bash", std::string(kScripts) + "/wine-session.sh", "reap", std::to_string(::getpid()), session},
+              environmentWithout({kSessionVariable}), -1, -1, -1));
 
     programLog_ = openLog(logs_ + "/programs.log", O_TRUNC | O_APPEND);
-    // A prefix being made may fail for reasons of the moment (a server slow
-    // to listen on a loaded machine, so that wineboot starts one of its
-    // own); what it leaves half made would fail every later session of the
-    // prefix. So a failed making is undone and tried once more.
-    try {
-        startServerAndPrefix();
-    } catch (const PrefixNotMade &first) {
-        std::error_code ignored;
-        fs::remove_all(prefix_, ignored);
-        fs::create_directories(prefix_);
-        try {
-            startServerAndPrefix();
-        } catch (const PrefixNotMade &second) {
-            throw std::runtime_error(std::string(second.what()) + "\n(the first try failed too: " + first.what() + ")");
-        }
-    }
-}
-
-void WineSession::startServerAndPrefix()
-{
-    const auto &loaders = loaders_;
-    const std::string serverLog = logs_ + "/wineserver.log";
-    const int serverOutput = openLog(serverLog, O_TRUNC);
-    try {
-        server_ = spawn({loaders.wineserver, "--foreground", "--persistent"}, environment(64), -1, serverOutput,
-                        serverOutput);
-    } catch (...) {
-        ::close(serverOutput);
-        throw;
-    }
-    ::close(serverOutput);
-    try {
-        // The server needs a moment before it listens; a program started
-        // sooner would start a server of its own.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        int status = 0;
-        if (::waitpid(server_, &status, WNOHANG) == server_) {
-            server_ = -1;
-            throw std::runtime_error(loaders.wineserver + " stopped at once with status " +
-                                     std::to_string(statusOf(status)) + " (is another one running for " + prefix_ +
-                                     "?)" + lastLines(serverLog));
-        }
-        // A fresh prefix takes about 10 s to make and about 1.3 GB. Its
-        // registry reaches system.reg when the server ends; until then a
-        // prefix is made again (a few seconds) by each session.
-        if (!fs::exists(fs::path(prefix_) / "system.reg")) {
-            const std::string log = logs_ + "/wineboot.log";
-            const int status = runLogged({loaders.wine64, "wineboot", "--init"}, log);
-            const bool made = fs::exists(fs::path(prefix_) / "drive_c" / "windows");
-            if (status != 0 || !made)
-                throw PrefixNotMade("making the Wine prefix " + prefix_ + " failed: " + loaders.wine64 +
-                                    " wineboot --init ended with status " + std::to_string(status) +
-                                    (made ? "" : " and made no drive_c/windows") + lastLines(log));
-        }
-    } catch (...) {
-        stop();
-        throw;
-    }
+    server_ = static_cast<pid_t>(std::stol("0" + step({"serve", logs_}, logs_ + "/serve.log")));
 }
 
 WineSession::~WineSession()
 {
     try {
-        stop();
+        if (server_ > 0)
+            step({"stop", std::to_string(server_)}, logs_ + "/stop.log");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "stopping the Wine session: %s\n", e.what());
     }
+    if (programLog_ >= 0)
+        ::close(programLog_);
 }
 
-void WineSession::stop()
+std::string WineSession::step(const std::vector<std::string> &args, const std::string &log) const
 {
-    if (server_ > 0) {
-        // Ends every Wine program of the prefix, then the server itself.
-        runLogged({loaders_.wineserver, "--kill"}, logs_ + "/wineserver-kill.log");
-        endWithin(server_, std::chrono::seconds(10));
-        server_ = -1;
+    std::vector<std::string> argv = {"/bin/bash", std::string(kScripts) + "/wine-session.sh"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const int errors = openLog(log, O_TRUNC);
+    std::pair<int, std::string> result;
+    try {
+        result = outputOf([&](int out) { return spawn(argv, environment(64), -1, out, errors); });
+    } catch (...) {
+        ::close(errors);
+        throw;
     }
-    if (programLog_ >= 0) {
-        ::close(programLog_);
-        programLog_ = -1;
-    }
+    ::close(errors);
+    if (result.first != 0)
+        throw std::runtime_error("wine-session.sh " + args.front() + " for " + prefix_ + " ended with status " +
+                                 std::to_string(result.first) + lastLines(log));
+    return result.second;
 }
 
 std::vector<std::string> WineSession::environment(int width) const
@@ -292,21 +302,8 @@ std::vector<std::string> WineSession::environment(int width) const
     auto all = environmentWithout(names);
     all.insert(all.end(), settings_.begin(), settings_.end());
     if (width == 64)
-        all.push_back("WINELOADER=" + loaders_.wine64);
+        all.push_back("WINELOADER=" + wine64_);
     return all;
-}
-
-int WineSession::runLogged(const std::vector<std::string> &argv, const std::string &log) const
-{
-    const int output = openLog(log, O_TRUNC);
-    try {
-        const pid_t pid = spawn(argv, environment(64), -1, output, output);
-        ::close(output);
-        return waitFor(pid);
-    } catch (...) {
-        ::close(output);
-        throw;
-    }
 }
 
 pid_t WineSession::start(const std::string &executable, const std::vector<std::string> &args, int input,
@@ -317,9 +314,7 @@ pid_t WineSession::start(const std::string &executable, const std::vector<std::s
         throw std::runtime_error(executable + " is not a Windows program");
     if (const auto why = whyNotRunnable(executable); !why.empty())
         throw std::runtime_error(executable + ": " + why);
-    const auto &loaders = loaders_;
-    std::vector<std::string> argv = {width == 64 ? loaders.wine64 : loaders.wine32,
-                                     fs::path(executable).filename().string()};
+    std::vector<std::string> argv = {width == 64 ? wine64_ : wine32_, fs::path(executable).filename().string()};
     argv.insert(argv.end(), args.begin(), args.end());
     return spawn(argv, environment(width), input, output, programLog_, fs::absolute(executable).parent_path());
 }
@@ -327,42 +322,14 @@ pid_t WineSession::start(const std::string &executable, const std::vector<std::s
 std::pair<int, std::string> WineSession::runProgram(const std::string &executable,
                                                     const std::vector<std::string> &args) const
 {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
-    pid_t pid = -1;
-    try {
-        pid = start(executable, args, -1, out[1]);
-    } catch (...) {
-        ::close(out[0]);
-        ::close(out[1]);
-        throw;
-    }
-    ::close(out[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(out[0], buffer, sizeof buffer)) != 0) {
-        if (n > 0)
-            output.append(buffer, static_cast<std::size_t>(n));
-        else if (errno != EINTR)
-            break;
-    }
-    ::close(out[0]);
-    return {waitFor(pid), output};
+    return outputOf([&](int out) { return start(executable, args, -1, out); });
 }
 
 std::string WineSession::programErrors() const { return lastLines(logs_ + "/programs.log"); }
 
 void WineSession::linkPorts(const std::string &portDirectory) const
 {
-    const fs::path devices = fs::path(prefix_) / "dosdevices";
-    for (int n = 1; n <= kHighestPort; ++n) {
-        const auto name = devices / ("com" + std::to_string(n));
-        std::error_code ignored;
-        fs::remove(name, ignored);
-        fs::create_symlink(fs::path(portDirectory) / ("COM" + std::to_string(n)), name);
-    }
+    step({"ports", portDirectory}, logs_ + "/ports.log");
 }
 
 } // namespace kestlink::test

@@ -1,7 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /* Calls the library's commands as told on standard input, one call a
- * line, and answers each on standard output. Tests on Linux drive a Windows
- * build of the library this way, under Wine, against the virtual reader.
+ * line, and answers each on standard output, as every probe under Wine
+ * takes requests (testing/include/kestrix_testing/wine/probe_requests.h;
+ * this one stays C, so it has that framing and the hex codec in its own
+ * words). Tests on Linux drive a Windows build of the library this way,
+ * under Wine, against the virtual reader.
  *
  * The functions are bound by ordinal from kestlink.dll, as the programs that
  * load the reader's DLL do, the ordinals those of the C interface's table
@@ -197,7 +200,8 @@ static int ordinalOf(const char *name)
     return 0;
 }
 
-/* Each ordinal of the table and its name must be one function. */
+/* Each ordinal of the table and its name must be one function; the answer
+ * is one line, naming every one that is not. */
 static void checkExports(HMODULE library)
 {
     size_t i;
@@ -205,12 +209,13 @@ static void checkExports(HMODULE library)
     for (i = 0; i < EXPORT_COUNT; ++i) {
         const FARPROC byOrdinal = GetProcAddress(library, (LPCSTR)(ULONG_PTR)exports[i].ordinal);
         if (byOrdinal == NULL || GetProcAddress(library, exports[i].name) != byOrdinal) {
-            printf("error %s is not ordinal %d\n", exports[i].name, exports[i].ordinal);
+            printf("%s %s is not ordinal %d", same ? "error" : ";", exports[i].name, exports[i].ordinal);
             same = 0;
         }
     }
     if (same)
-        printf("ok %u functions by ordinal and by name\n", (unsigned)EXPORT_COUNT);
+        printf("ok %u functions by ordinal and by name", (unsigned)EXPORT_COUNT);
+    putchar('\n');
 }
 
 int main(void)

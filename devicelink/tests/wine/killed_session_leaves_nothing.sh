@@ -7,7 +7,7 @@
 #   killed_session_leaves_nothing.sh test TEST_PROGRAM [ARGS...]
 #       the owner is a test program using the tests' Wine session
 #   killed_session_leaves_nothing.sh script PROBE.exe
-#       the owner is a script with scripts/wine-prefix.sh's session (as
+#       the owner is a script with scripts/wine-session.sh's session (as
 #       run.sh --windows and the Windows dialog benchmark have), running
 #       PROBE.exe
 #
@@ -19,8 +19,8 @@ if [ "${1:-}" = --session ]; then
   # The script owner: a session, a Windows program that waits on its input,
   # and nothing that ends by itself.
   here=$(cd "$(dirname "$0")" && pwd)
-  # shellcheck source=../../../scripts/wine-prefix.sh
-  . "$here/../../../scripts/wine-prefix.sh"
+  # shellcheck source=../../../scripts/wine-session.sh
+  . "$here/../../../scripts/wine-session.sh"
   logs=$KESTLINK_WINE_PREFIX-logs/script-session
   mkdir -p "$logs"
   wine_start "$KESTLINK_WINE_PREFIX" "$logs" "$logs" || exit 1
@@ -49,8 +49,8 @@ trap finish EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
 # members: the owner's session, a "pid command" line each.
-wine_members=$(cd "$(dirname "$0")/../../../scripts" && pwd)/wine-members.sh
-members() { "$wine_members" "$session"; }
+wine_session=$(cd "$(dirname "$0")/../../../scripts" && pwd)/wine-session.sh
+members() { "$wine_session" members "$session"; }
 
 # The runner's side of the owner's output: a pipe read to its end.
 mkfifo "$work/output"

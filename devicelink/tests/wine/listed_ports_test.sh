@@ -17,8 +17,8 @@ set -euo pipefail
 kestsim=$(realpath "$1")
 builds=("$(realpath "$2")" "$(realpath "$3")")
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../../../scripts/wine-prefix.sh
-. "$here/../../../scripts/wine-prefix.sh"
+# shellcheck source=../../../scripts/wine-session.sh
+. "$here/../../../scripts/wine-session.sh"
 wine_guard
 
 work=$(mktemp -d)

@@ -13,7 +13,7 @@ width=$1
 shift
 if [ "$width" = 32 ]; then
   scripts=$(cd "$(dirname "$0")/../../../scripts" && pwd)
-  skip=$("$scripts/wine-loaders.sh" | sed -n 's/^KESTRIX_WINE32_SKIP=//p')
+  skip=$("$scripts/wine-loaders.sh" --why-not-32)
   if [ -n "$skip" ]; then
     echo "skipped: $skip"
     exit 77

@@ -21,7 +21,7 @@
 
 #include <unistd.h>
 
-#include "probe_hex.h"
+#include "kestrix_testing/hex.h"
 #include "control_ids.h"
 #include "csv_export.h"
 #include "kestsim/record.h"
@@ -36,9 +36,9 @@
 namespace kestrix {
 namespace {
 
-using kestrix::test::hex;
-using kestrix::test::unhex;
-using kestrix::test::words;
+using kestlink::test::words;
+using kestrix::testing::hex;
+using kestrix::testing::unhex;
 
 namespace fs = std::filesystem;
 using kestlink::test::ProbeProcess;
@@ -401,7 +401,7 @@ TEST_F(WindowsDialogTest, EscapeAndTheCloseBoxStopADownload)
         ok("answer 0");
         ok(stop);
         settle();
-        EXPECT_EQ(events(), std::vector<std::string>{"question with cancel 列表中有 " + std::to_string(rows) +
+        EXPECT_EQ(events(), std::vector<std::string>{"question with cancel: 列表中有 " + std::to_string(rows) +
                                                      " 条记录尚未保存，是否保存？"});
         EXPECT_FALSE(visible());
         sim.removeReader(3);
@@ -418,11 +418,11 @@ TEST_F(WindowsDialogTest, EraseWarnsAndClosingAsksWhileRowsAreInNoFile)
     forget();
     click(IDC_DELETE_ALL); // unanswered: No, as Enter would on the real box
     settle();
-    EXPECT_EQ(events(), std::vector<std::string>{"warning question Delete all data ?\n列表中有 5 条记录尚未保存。"});
+    EXPECT_EQ(events(), std::vector<std::string>{"warning question: Delete all data ?\n列表中有 5 条记录尚未保存。"});
     EXPECT_EQ(reader.records().size(), 5u);
 
     // A record number typed, then Enter in its box.
-    const std::string question = "question with cancel 列表中有 5 条记录尚未保存，是否保存？";
+    const std::string question = "question with cancel: 列表中有 5 条记录尚未保存，是否保存？";
     type(IDC_SINGLE_NUMBER, "3");
     ok("focuson " + std::to_string(IDC_SINGLE_NUMBER));
     forget();

@@ -2,8 +2,9 @@
 // The Windows dialog in a test program, driven the way the desktop drives it:
 // through window messages (BM_CLICK, WM_SETTEXT, WM_GETTEXT, LVM_GETITEMTEXTW,
 // PBM_GETPOS, a queued Esc), with a scripted toolkit. Tests on Linux run it
-// under Wine and send it one command a line on standard input; each gets
-// one answer line on standard output. Texts travel as UTF-8 in hex.
+// under Wine and send it requests as every probe takes them
+// (kestrix_testing/wine/probe_requests.h): one a line, one answer line each,
+// texts as UTF-8 in hex.
 //
 //   click ID | settext ID HEX | gettext ID | enabled ID | visible | pos | focus | focuson ID
 //   rowcount | rows | said | forget | answer 0|1|c | choose HEX | escape | enter | close
@@ -22,24 +23,28 @@
 #include <string>
 #include <thread>
 
-#include "probe_hex.h"
-#include "probe_commands.h"
+#include "kestrix_testing/hex.h"
+#include "kestrix_testing/wine/probe_requests.h"
 #include "compare_table.h"
 #include "control_ids.h"
 #include "row_texts.h"
 #include "win32_kestrix_dlg.h"
-#include "scripted_win32_toolkit.h"
 #include "win32_text.h"
+#include "win32_toolkit.h"
+#include "kestrix_testing/scripted_toolkit.h"
 
 namespace {
 
-using kestrix::test::answer;
-using kestrix::test::commandIn;
-using kestrix::test::hex;
-using kestrix::test::unhex;
+using kestrix::testing::answer;
+using kestrix::testing::answerError;
+using kestrix::testing::hex;
+using kestrix::testing::requestIn;
+using kestrix::testing::unhex;
 
 using kestrix::CKestrixDlg;
-using kestrix::test::ScriptedWin32Toolkit;
+// The steps' boxes and file dialogs scripted; their tasks still come back
+// to the dialog as window messages, as in the program.
+using ScriptedWin32Toolkit = kestrix::test::Scripted<kestrix::Win32Toolkit>;
 
 std::string cellText(HWND list, int row, int column)
 {
@@ -56,7 +61,7 @@ class Probe {
 public:
     Probe(CKestrixDlg &dialog, ScriptedWin32Toolkit &toolkit) : dialog_(dialog), toolkit_(toolkit) {}
 
-    // Runs one command; false for quit.
+    // Runs one request; false for quit.
     bool run(const std::string &line)
     {
         std::istringstream words(line);
@@ -106,8 +111,9 @@ public:
                 }
             answer(text);
         } else if (verb == "said") {
-            std::string text = std::to_string(toolkit_.said.size());
-            for (const auto &s : toolkit_.said) {
+            const auto said = toolkit_.texts();
+            std::string text = std::to_string(said.size());
+            for (const auto &s : said) {
                 text += ' ';
                 text += hex(s);
             }
@@ -125,8 +131,7 @@ public:
                 text += std::to_string(ms) + " ";
             answer(text.empty() ? "-" : text);
         } else if (verb == "forget") {
-            toolkit_.said.clear();
-            toolkit_.events.clear();
+            toolkit_.forget();
             answer("ok");
         } else if (verb == "answer") {
             // 1 Yes, 0 No, c Cancel
@@ -166,7 +171,7 @@ public:
         } else if (verb == "quit") {
             return false;
         } else {
-            answer(std::string("error unknown command ").append(verb));
+            answerError("unknown request " + verb);
         }
         return true;
     }
@@ -216,12 +221,12 @@ int main()
     ScriptedWin32Toolkit toolkit;
     CKestrixDlg dialog(toolkit, compareTable);
     if (!dialog.createModeless(GetModuleHandleW(nullptr))) {
-        answer("error the dialog was not created (" + std::to_string(GetLastError()) + ")");
+        answerError("the dialog was not created (" + std::to_string(GetLastError()) + ")");
         return 1;
     }
     Probe probe(dialog, toolkit);
 
-    kestrix::test::readCommandsForThisThread();
+    kestrix::testing::readRequestsForThisThread();
     answer("ready");
 
     MSG message;
@@ -231,8 +236,8 @@ int main()
     SetTimer(nullptr, 0, 20, nullptr);
     while (running && GetMessageW(&message, nullptr, 0, 0) > 0) {
         const auto start = std::chrono::steady_clock::now();
-        if (const auto command = commandIn(message)) {
-            running = probe.run(*command);
+        if (const auto request = requestIn(message)) {
+            running = probe.run(*request);
         } else if (!IsDialogMessageW(dialog.window(), &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);

@@ -3,9 +3,9 @@
 // file dialogs of Win32Toolkit, over a top-level window of its own, answered
 // by a helper thread of this program the way a user answers them (it finds
 // the window, reads it, types into it and presses its buttons). Tests on
-// Linux run it under Wine and send it one command a line on standard input;
-// each gets one answer line on standard output. Texts travel as UTF-8 in hex
-// ("-" for none), lists of them joined by commas.
+// Linux run it under Wine and send it requests as every probe takes them
+// (kestrix_testing/wine/probe_requests.h): one a line, one answer line each,
+// texts as UTF-8 in hex ("-" for none), lists of them joined by commas.
 //
 //   message HEX [none|information|warning]  -> CAPTION TEXT ICON BUTTONS OWNED
 //   ask HEX 0|1                             -> 0|1 CAPTION TEXT ICON BUTTONS OWNED
@@ -35,17 +35,18 @@
 #include <thread>
 #include <vector>
 
-#include "probe_hex.h"
-#include "probe_commands.h"
+#include "kestrix_testing/hex.h"
+#include "kestrix_testing/wine/probe_requests.h"
 #include "win32_text.h"
 #include "win32_toolkit.h"
 
 namespace {
 
-using kestrix::test::answer;
-using kestrix::test::commandIn;
-using kestrix::test::hex;
-using kestrix::test::unhex;
+using kestrix::testing::answer;
+using kestrix::testing::answerError;
+using kestrix::testing::hex;
+using kestrix::testing::requestIn;
+using kestrix::testing::unhex;
 
 using kestrix::toUtf8;
 using kestrix::toWide;
@@ -361,7 +362,7 @@ class Probe {
 public:
     Probe(HWND owner, DWORD uiThread) : owner_(owner), uiThread_(uiThread) { toolkit_.setOwner(owner); }
 
-    // Runs one command; false for quit.
+    // Runs one request; false for quit.
     bool run(const std::string &line)
     {
         std::istringstream words(line);
@@ -419,7 +420,10 @@ public:
             answer((chosen ? hex(*chosen) : std::string("none")) + ' ' + joined(seen.filters) + ' ' +
                    joined(seen.listing) + ' ' + joined(seen.prompts) + (seen.owned ? " 1" : " 0"));
         } else if (verb == "cd") {
-            answer(SetCurrentDirectoryW(toWide(unhex(text)).c_str()) ? "ok" : "error no such folder");
+            if (SetCurrentDirectoryW(toWide(unhex(text)).c_str()))
+                answer("ok");
+            else
+                answerError("no such folder");
         } else if (verb == "post") {
             postFromWorker(text.empty() ? 1 : std::stoi(text));
         } else if (verb == "dropped") {
@@ -443,7 +447,7 @@ public:
         } else if (verb == "quit") {
             return false;
         } else {
-            answer(std::string("error unknown command ").append(verb));
+            answerError("unknown request " + verb);
         }
         return true;
     }
@@ -483,7 +487,7 @@ private:
         // Whatever was queued for this thread has run before the answer.
         MSG queued;
         while (PeekMessageW(&queued, nullptr, 0, 0, PM_REMOVE)) {
-            if (queued.hwnd == nullptr && queued.message == kestrix::test::kCommandMessage) {
+            if (queued.hwnd == nullptr && queued.message == kestrix::testing::kRequestMessage) {
                 PostThreadMessageW(uiThread_, queued.message, queued.wParam, queued.lParam);
                 break;
             }
@@ -512,7 +516,7 @@ int main()
     RegisterClassW(&windowClass);
     HWND owner = makeWindow(L"Kestrix toolkit probe");
     if (owner == nullptr) {
-        answer("error the window was not created (" + std::to_string(GetLastError()) + ")");
+        answerError("the window was not created (" + std::to_string(GetLastError()) + ")");
         return 1;
     }
     ShowWindow(owner, SW_SHOWNORMAL);
@@ -521,14 +525,14 @@ int main()
 
     // The next line is only sent once the last one is answered, so none
     // arrives while a box's own loop runs (which would drop it).
-    kestrix::test::readCommandsForThisThread();
+    kestrix::testing::readRequestsForThisThread();
     answer("ready");
 
     MSG message;
     bool running = true;
     while (running && GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (const auto command = commandIn(message)) {
-            running = probe.run(*command);
+        if (const auto request = requestIn(message)) {
+            running = probe.run(*request);
         } else {
             TranslateMessage(&message);
             DispatchMessageW(&message);

@@ -20,7 +20,7 @@
 
 #include <unistd.h>
 
-#include "probe_hex.h"
+#include "kestrix_testing/hex.h"
 #include "messages.h"
 #include "kestrix_testing/wine/probe_process.h"
 #include "kestrix_testing/wine/wine_session.h"
@@ -28,9 +28,9 @@
 namespace kestrix {
 namespace {
 
-using kestrix::test::hex;
-using kestrix::test::unhex;
-using kestrix::test::words;
+using kestlink::test::words;
+using kestrix::testing::hex;
+using kestrix::testing::unhex;
 
 namespace fs = std::filesystem;
 using kestlink::test::ProbeProcess;

@@ -36,7 +36,7 @@ scripts=$(cd "$here/../../../scripts" && pwd)
 
 # The 32-bit program is skipped before anything starts where it cannot run.
 if [ "$mode" = program ] && [ "${option[arch]}" = x86 ]; then
-  skip=$("$scripts/wine-loaders.sh" | sed -n 's/^KESTRIX_WINE32_SKIP=//p')
+  skip=$("$scripts/wine-loaders.sh" --why-not-32)
   if [ -n "$skip" ]; then
     echo "skipped: $skip"
     exit 77
@@ -47,8 +47,8 @@ arch=${option[arch]} msi=${option[msi]} version=${option[version]} product=${opt
 feature=${option[programmer-feature]}
 records=150
 
-# shellcheck source=scripts/wine-prefix.sh
-. "$scripts/wine-prefix.sh"
+# shellcheck source=scripts/wine-session.sh
+. "$scripts/wine-session.sh"
 wine_guard
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrix-installer.XXXXXX")
 kestsim_pid="" kestrix_pid="" later_wxs=""
@@ -151,6 +151,9 @@ install_steps() {
   check_removed "$code"
 }
 
+# A text as the probes pass it: its UTF-8 bytes in lowercase hex.
+hex() { printf %s "$1" | od -An -v -tx1 | tr -d ' \n'; }
+
 program_steps() {
   local loader connected
   # The dialog's connect message, as the program has it.
@@ -173,15 +176,17 @@ program_steps() {
   kestrix_pid=$!
   # Started in a folder without kestlink.dll: the program finds the
   # installed one beside it, or none.
-  timeout 600 "$(wine_program 64)" "$(windows_path "${option[probe]}")" "$records" \
-    >"$work/probe.out" 2>"$work/probe.err" </dev/null || true
+  # The probe answers "ready" once the dialog shows, then each request; the
+  # boxes' texts in hex.
+  printf 'connect\nread %s\nclose\n' "$records" |
+    timeout 600 "$(wine_program 64)" "$(windows_path "${option[probe]}")" >"$work/probe.out" 2>"$work/probe.err" || true
   tr -d '\r' <"$work/probe.out" | sed 's/^/probe: /'
   local seen expected
   seen=$(tr -d '\r' <"$work/probe.out")
   # The rows read are in no file: 关闭软件 asks whether to save them first.
   local save_question
   save_question=$(sed -n 's/.*kSaveBeforeClosing = "\(.*\)";.*/\1/p' "${option[source]}/operator/core/model/messages.h")
-  expected=$(printf 'window\nbox %s\nrows %s\nbox %s\nclosed' "$connected" "$records" "${save_question//%1/$records}")
+  expected=$(printf 'ready\n%s\n%s\nclosed %s' "$(hex "$connected")" "$records" "$(hex "${save_question//%1/$records}")")
   [ "$seen" = "$expected" ] || fail "the probe saw otherwise than: $(tr '\n' ';' <<<"$expected")"
   ok "Kestrix.exe connected, listed $records records, asked whether to save them and closed on 否"
   for _ in $(seq 100); do kill -0 "$kestrix_pid" 2>/dev/null || break; sleep 0.2; done

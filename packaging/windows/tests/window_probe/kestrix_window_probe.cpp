@@ -1,38 +1,44 @@
 // SPDX-License-Identifier: MIT
 // Drives a Kestrix.exe that runs on its own, as a user would: a program of
-// its own under Wine that finds the dialog titled "Kestrix", presses
-// 连接设备, answers the message box, presses 读取数据, waits for the download
-// and presses 关闭软件, answering 否 to whether to save the rows read. The installers' test under Wine starts the
-// installed Kestrix.exe, then this from the build folder.
+// its own under Wine that finds the dialog titled "Kestrix", presses its
+// buttons and answers its message boxes. The installers' test under Wine
+// starts the installed Kestrix.exe, then this from the build folder;
+// run.sh --check --windows asks it for the list's rows after driving the
+// program by keys.
 //
-//   kestrix_window_probe.exe RECORDS
-//   kestrix_window_probe.exe --rows    only looks: "rows N" of the list of
-//                                      the dialog that shows, then ends
-//                                      (run.sh --check --windows asks it
-//                                      after driving the program by keys)
+// It takes requests as every probe under Wine does
+// (kestrix_testing/wine/probe_requests.h): "ready" once the dialog shows
+// ("error ..." and status 1 when it does not), then one request a line on
+// standard input, one answer line each, texts as UTF-8 in hex:
 //
-// Prints what it saw, one line each, texts in UTF-8:
+//   rows      -> N          the list's rows
+//   connect   -> TEXT       presses 连接设备 and answers the message box
+//                           that follows with its first button
+//   read N    -> ROWS [TEXT]  presses 读取数据 and waits until N records
+//                           are listed and the program is idle again, or a
+//                           box (TEXT, answered with its first button)
+//                           stopped the download
+//   close     -> closed [TEXT]  presses 关闭软件, answering 否 when asked
+//                           (TEXT) whether to save the rows read; the dialog
+//                           must go
 //
-//   window              the dialog showed
-//   box TEXT            a message box, answered with its first button (the
-//                       question on closing with unsaved rows: with 否)
-//   rows N              the list's rows once RECORDS arrived, the program
-//                       was idle again, or a box stopped the download
-//   closed              the program's dialog went after 关闭软件
-//
-// and ends with status 0; with 1 and an "error ..." line when something did
-// not come within its time. Whether the rows and texts are right is the
-// test's to judge. Only messages without pointers cross the process
-// boundary, so a 64-bit probe drives the 32-bit program as well.
+// Something that does not come within its time is answered "error ..." and
+// ends the probe with status 1; the end of input or "quit" ends it with 0.
+// Whether the rows and texts are right is the test's to judge. Only
+// messages without pointers cross the process boundary, so a 64-bit probe
+// drives the 32-bit program as well.
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "control_ids.h"
+#include "kestrix_testing/hex.h"
+#include "kestrix_testing/wine/probe_requests.h"
 
 namespace {
 
@@ -43,16 +49,12 @@ constexpr DWORD kDownloadMs = 300000;
 constexpr DWORD kCloseMs = 30000;
 constexpr int kMessageText = 0xFFFF; // a message box's text
 
-void say(const std::string &line)
-{
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+using kestrix::testing::answer;
+using kestrix::testing::hex;
 
 [[noreturn]] void fail(const std::string &why)
 {
-    say("error " + why);
+    kestrix::testing::answerError(why);
     std::exit(1);
 }
 
@@ -107,19 +109,19 @@ HWND messageBox(HWND dialog)
 
 void click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
-// Says the box's text and presses the button (its first, when none is
-// named); the box must go.
-void answer(HWND box, int buttonId = 0)
+// Presses the box's button (its first, when none is named); the box must
+// go. Returns the box's text.
+std::string pressIn(HWND box, int buttonId = 0)
 {
     wchar_t text[1024] = {};
     GetDlgItemTextW(box, kMessageText, text, static_cast<int>(std::size(text)));
-    say("box " + utf8(text));
     HWND button = buttonId != 0 ? GetDlgItem(box, buttonId) : FindWindowExW(box, nullptr, L"Button", nullptr);
     if (button == nullptr)
         fail("the message box has no button");
     click(button);
     if (!await(kBoxMs, [box] { return IsWindow(box) ? nullptr : box; }))
         fail("the message box stayed after its button was pressed");
+    return utf8(text);
 }
 
 int rowsOf(HWND dialog)
@@ -127,33 +129,21 @@ int rowsOf(HWND dialog)
     return static_cast<int>(SendMessageW(GetDlgItem(dialog, IDC_RECORD_LIST), LVM_GETITEMCOUNT, 0, 0));
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// 连接设备, and the box that says how it went.
+std::string connectReader(HWND dialog)
 {
-    if (argc != 2)
-        fail("usage: kestrix_window_probe.exe RECORDS | --rows");
-    const bool onlyLook = std::string(argv[1]) == "--rows";
-    const int records = std::atoi(argv[1]);
-
-    HWND dialog = await(kWindowMs, kestrixDialog);
-    if (dialog == nullptr)
-        fail("no window titled Kestrix showed");
-    say("window");
-    if (onlyLook) {
-        say("rows " + std::to_string(rowsOf(dialog)));
-        return 0;
-    }
-
     click(GetDlgItem(dialog, IDC_CONNECT));
     HWND box = await(kBoxMs, [dialog] { return messageBox(dialog); });
     if (box == nullptr)
         fail("no message box after 连接设备");
-    answer(box);
+    return hex(pressIn(box));
+}
 
-    // The download is over when every record is listed and the buttons,
-    // disabled while the reader works, take clicks again; or when a box
-    // says why it stopped.
+// The download is over when every record is listed and the buttons,
+// disabled while the reader works, take clicks again; or when a box says
+// why it stopped.
+std::string readRecords(HWND dialog, int records)
+{
     HWND readAll = GetDlgItem(dialog, IDC_READ_ALL);
     click(readAll);
     HWND ended = await(kDownloadMs, [dialog, readAll, records]() -> HWND {
@@ -163,12 +153,14 @@ int main(int argc, char **argv)
     });
     if (ended == nullptr)
         fail("the download did not end; " + std::to_string(rowsOf(dialog)) + " rows");
-    say("rows " + std::to_string(rowsOf(dialog)));
-    if (ended != dialog)
-        answer(ended);
+    const std::string rows = std::to_string(rowsOf(dialog));
+    return ended == dialog ? rows : rows + ' ' + hex(pressIn(ended));
+}
 
-    // The rows read are in no file: 关闭软件 asks first whether to save
-    // them, and 否 closes without saving.
+// The rows read are in no file: 关闭软件 asks first whether to save them,
+// and 否 closes without saving.
+std::string closeDialog(HWND dialog)
+{
     click(GetDlgItem(dialog, IDOK));
     HWND asked = await(kCloseMs, [dialog]() -> HWND {
         if (!IsWindow(dialog))
@@ -177,10 +169,39 @@ int main(int argc, char **argv)
     });
     if (asked == nullptr)
         fail("the dialog stayed after 关闭软件");
-    if (asked != dialog)
-        answer(asked, IDNO);
+    const std::string question = asked == dialog ? "" : ' ' + hex(pressIn(asked, IDNO));
     if (!await(kCloseMs, [dialog] { return IsWindow(dialog) ? nullptr : dialog; }))
         fail("the dialog stayed after 关闭软件");
-    say("closed");
+    return "closed" + question;
+}
+
+} // namespace
+
+int main()
+{
+    HWND dialog = await(kWindowMs, kestrixDialog);
+    if (dialog == nullptr)
+        fail("no window titled Kestrix showed");
+    answer("ready");
+    for (std::string line; std::getline(std::cin, line);) {
+        std::istringstream words(line);
+        std::string verb;
+        words >> verb;
+        if (verb == "rows") {
+            answer(std::to_string(rowsOf(dialog)));
+        } else if (verb == "connect") {
+            answer(connectReader(dialog));
+        } else if (verb == "read") {
+            int records = 0;
+            words >> records;
+            answer(readRecords(dialog, records));
+        } else if (verb == "close") {
+            answer(closeDialog(dialog));
+        } else if (verb == "quit") {
+            break;
+        } else {
+            kestrix::testing::answerError("unknown request " + verb);
+        }
+    }
     return 0;
 }

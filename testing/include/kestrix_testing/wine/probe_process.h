@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
-// kestlink_probe.exe under Wine, talked to over its standard input and
-// output: one call a line, one answer a line (see probe/kestlink_probe.c).
+// A probe under Wine (kestlink_probe.exe, kestrix_dialog_probe.exe,
+// kestrix_toolkit_probe.exe), talked to over its standard input and output
+// as every probe takes it (kestrix_testing/wine/probe_requests.h): it says
+// "ready ..." first, then each request is a line "VERB WORD..." with one
+// answer line, "error TEXT" when the probe could not do it; texts as hex
+// (kestrix_testing/hex.h).
 #pragma once
 
 #include <chrono>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace kestlink::test {
+
+// An answer line's words.
+std::vector<std::string> words(const std::string &line);
 
 class ProbeProcess {
 public:
@@ -18,17 +26,16 @@ public:
     ProbeProcess(const ProbeProcess &) = delete;
     ProbeProcess &operator=(const ProbeProcess &) = delete;
 
-    // Sends one line and returns the answer. No call takes a minute, so a
-    // probe that says nothing for that long has hung: that throws.
+    // Sends one request and returns the answer. No request takes a minute,
+    // so a probe that says nothing for that long has hung: that throws, and
+    // so does an "error" answer.
     std::string call(const std::string &line);
-
-    // For many calls in a row: send them all, then collect the answers.
-    void send(const std::string &line);
-    std::string receive(std::chrono::seconds limit = std::chrono::seconds(60));
 
     const std::string &greeting() const { return greeting_; }
 
 private:
+    void send(const std::string &line);
+    std::string receive(std::chrono::seconds limit = std::chrono::seconds(60));
     void launch(const std::string &executable);
     void stop();
 

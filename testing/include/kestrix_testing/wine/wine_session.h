@@ -1,32 +1,25 @@
 // SPDX-License-Identifier: MIT
 // Wine for the tests: one prefix in the build folder, made on first use, and
-// one wineserver that this process starts in the foreground before any Wine
-// program. A daemonised wineserver would take the first pseudo-terminal it
-// opens as its controlling terminal and dump its object table on every
-// hang-up; a Wine program started before the server listens would start a
-// second server.
+// one wineserver in the foreground that is listening before any Wine
+// program starts. The steps are those of scripts/wine-session.sh (start the
+// server, make the prefix, link the ports, stop, reap), run as its
+// commands; the loaders are those scripts/wine-loaders.sh finds.
 //
 // Nothing of the session outlives this process, however it ends: every
 // process of it carries KESTRIX_WINE_SESSION=kestrix-wine-<this pid> in its
-// environment, and scripts/wine-reaper.sh, started first and detached, ends
+// environment, and the session's reaper, started first and detached, ends
 // them all once this process is gone (an abort, kill -9, a runner's
 // time-out). Their output goes to log files in <prefix>-logs/, never to this
 // process's own standard output or error, which a test runner waits on.
-//
-// 64-bit programs, the server and wineboot go through Wine's 64-bit loader,
-// which works whether or not this kernel runs 32-bit programs; 32-bit ones
-// through the 32-bit loader where they run here (wine_loaders.h).
 //
 // Set by the build for the tests that use it: KESTLINK_WINE_PREFIX, the prefix
 // folder.
 #pragma once
 
 #include <string>
-#include <utility>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
-
-#include "kestrix_testing/wine/wine_loaders.h"
 
 namespace kestlink::test {
 
@@ -68,16 +61,12 @@ public:
 
 private:
     WineSession();
-    void stop();
-    // Starts the prefix's server and makes the prefix when it is not yet
-    // made; the server is stopped again when that fails.
-    void startServerAndPrefix();
+    // Runs a step of scripts/wine-session.sh to its end, its standard error
+    // in the log file; returns what it printed, and throws when it fails.
+    std::string step(const std::vector<std::string> &args, const std::string &log) const;
     std::vector<std::string> environment(int width) const;
-    // Runs a Linux program of Wine's to its end, its output in the log file;
-    // returns its exit status.
-    int runLogged(const std::vector<std::string> &argv, const std::string &log) const;
 
-    WineLoaders loaders_;
+    std::string wine64_, wine32_;
     std::string prefix_;
     std::string logs_;
     std::vector<std::string> settings_; // NAME=VALUE
