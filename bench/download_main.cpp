@@ -31,7 +31,7 @@
 namespace {
 
 using kestlink::PaceMode;
-using kestlink::test::Build;
+using kestrix::testing::Build;
 using std::chrono::milliseconds;
 using namespace std::chrono_literals;
 
@@ -107,18 +107,18 @@ struct Subject {
 // The library of this process chooses its pace here; a Windows DLL reads
 // KESTLINK_PACE in the probe's environment, which the probe takes from this
 // process when it starts.
-std::unique_ptr<kestlink::test::LinkUnderTest> open(const Subject &s, const kestsim::Simulator &sim)
+std::unique_ptr<kestrix::testing::LinkUnderTest> open(const Subject &s, const kestsim::Simulator &sim)
 {
-    std::unique_ptr<kestlink::test::LinkUnderTest> link;
+    std::unique_ptr<kestrix::testing::LinkUnderTest> link;
     if (s.kind == Build::Native) {
         kestlink::processLink().setPaceMode(s.pace);
-        link = kestlink::test::inProcessLink();
+        link = kestrix::testing::inProcessLink();
     } else {
-        const auto probe = kestlink::test::probeOf(s.kind);
+        const auto probe = kestrix::testing::probeOf(s.kind);
         if (probe.empty())
             return nullptr;
         ::setenv("KESTLINK_PACE", nameOf(s.pace), 1);
-        link = kestlink::test::wineLink(probe);
+        link = kestrix::testing::wineLink(probe);
         ::unsetenv("KESTLINK_PACE");
     }
     link->usePortsOf(sim);
@@ -295,8 +295,8 @@ int main(int argc, char **argv)
     for (auto &run : runs) {
         std::fprintf(stderr, "-- %s\n", run.subject.name().c_str());
         if (run.subject.kind != Build::Native) {
-            const auto probe = kestlink::test::probeOf(run.subject.kind);
-            if (const auto why = kestlink::test::WineSession::whyNotRunnable(probe); probe.empty() || !why.empty()) {
+            const auto probe = kestrix::testing::probeOf(run.subject.kind);
+            if (const auto why = kestrix::testing::WineSession::whyNotRunnable(probe); probe.empty() || !why.empty()) {
                 run.notRun = probe.empty() ? "no such build" : why;
                 std::fprintf(stderr, "%s: not run: %s\n", run.subject.name().c_str(), run.notRun.c_str());
                 continue;

@@ -34,7 +34,7 @@ void summarise(ReadTimes &result, std::vector<double> &perCall)
 
 // Makes `count` calls, call(i) returning whether the call succeeded with
 // the right output, and times each as the library timed it.
-template <typename Call> ReadTimes timeCalls(kestlink::test::LinkUnderTest &link, std::size_t count, Call call)
+template <typename Call> ReadTimes timeCalls(kestrix::testing::LinkUnderTest &link, std::size_t count, Call call)
 {
     ReadTimes result;
     std::vector<double> perCall;
@@ -55,7 +55,7 @@ template <typename Call> ReadTimes timeCalls(kestlink::test::LinkUnderTest &link
 
 } // namespace
 
-ReadTimes timeReads(kestlink::test::LinkUnderTest &link, const std::vector<kestsim::Record> &expected)
+ReadTimes timeReads(kestrix::testing::LinkUnderTest &link, const std::vector<kestsim::Record> &expected)
 {
     static_assert(sizeof(TagRecord) == kestsim::kRecordSize);
     return timeCalls(link, expected.size(), [&](std::size_t i) {
@@ -66,14 +66,14 @@ ReadTimes timeReads(kestlink::test::LinkUnderTest &link, const std::vector<kests
     });
 }
 
-ReadTimes timeCompareLoads(kestlink::test::LinkUnderTest &link, const std::vector<CompareEntry> &entries)
+ReadTimes timeCompareLoads(kestrix::testing::LinkUnderTest &link, const std::vector<CompareEntry> &entries)
 {
     return timeCalls(link, entries.size(), [&](std::size_t i) {
         return link.loadCmpData(static_cast<std::uint16_t>(i), &entries[i]) == 1 ? 1 : 0;
     });
 }
 
-ReadTimes timeConnects(kestlink::test::LinkUnderTest &link, std::size_t times, std::chrono::milliseconds idle)
+ReadTimes timeConnects(kestrix::testing::LinkUnderTest &link, std::size_t times, std::chrono::milliseconds idle)
 {
     return timeCalls(link, times, [&](std::size_t) {
         std::this_thread::sleep_for(idle);

@@ -25,15 +25,15 @@ struct ReadTimes {
 // Reads records 0 to expected.size() - 1 in order, as the program's "read all"
 // does, over the connection already open, and checks each against the
 // reader's copy so that a fast but wrong read cannot pass for a good figure.
-ReadTimes timeReads(kestlink::test::LinkUnderTest &link, const std::vector<kestsim::Record> &expected);
+ReadTimes timeReads(kestrix::testing::LinkUnderTest &link, const std::vector<kestsim::Record> &expected);
 
 // Loads entries 0 to entries.size() - 1 of a comparison list in order, as
 // the program's download of a comparison list does. `wrong` stays 0: the
 // caller compares the reader's list with what was sent.
-ReadTimes timeCompareLoads(kestlink::test::LinkUnderTest &link, const std::vector<CompareEntry> &entries);
+ReadTimes timeCompareLoads(kestrix::testing::LinkUnderTest &link, const std::vector<CompareEntry> &entries);
 
 // Connects `times` times, each after `idle` without a call, as an operator
 // presses 连接设备: the figures of the connects that succeeded.
-ReadTimes timeConnects(kestlink::test::LinkUnderTest &link, std::size_t times, std::chrono::milliseconds idle);
+ReadTimes timeConnects(kestrix::testing::LinkUnderTest &link, std::size_t times, std::chrono::milliseconds idle);
 
 } // namespace kestbench

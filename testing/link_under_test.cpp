@@ -6,7 +6,7 @@
 
 #include "kestsim/simulator.h"
 
-namespace kestlink::test {
+namespace kestrix::testing {
 
 std::string nameOf(Build build)
 {
@@ -108,4 +108,4 @@ private:
 
 std::unique_ptr<LinkUnderTest> inProcessLink() { return std::make_unique<InProcessLink>(); }
 
-} // namespace kestlink::test
+} // namespace kestrix::testing

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "kestrix_testing/scripted_toolkit.h"
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 void ScriptedToolkit::post(std::function<void()> task)
 {
@@ -45,4 +45,4 @@ bool ScriptedToolkit::runUntil(const std::function<bool()> &done, std::chrono::s
     return true;
 }
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

@@ -18,7 +18,7 @@ constexpr std::uint8_t kHandshake = 0x00;
 constexpr std::uint8_t kQueryCount = 0x04;
 
 // Which reader the connection ended up on: the one that answers next.
-void expectConnectedTo(kestlink::test::LinkUnderTest &link, kestsim::VirtualReader &reader)
+void expectConnectedTo(kestrix::testing::LinkUnderTest &link, kestsim::VirtualReader &reader)
 {
     reader.clearRequests();
     std::uint16_t count = 0;
@@ -87,7 +87,7 @@ TEST_P(LinkTest, HandshakeRepliesAreJudgedByFirstAndFifthByte)
 // Windows builds to that, with a reader on an unlisted COM11 never asked.
 TEST_P(LinkTest, PortsOutsideThreeToNineAreNeverTried)
 {
-    if (GetParam() != kestlink::test::Build::Native)
+    if (GetParam() != kestrix::testing::Build::Native)
         GTEST_SKIP() << "Windows also tries the COM ports the system lists; wine/listed_ports_test.sh tests that";
     auto &com2 = addReader(2);
     auto &com10 = addReader(10);

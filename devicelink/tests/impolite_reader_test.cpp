@@ -305,6 +305,6 @@ TEST_P(LinkTest, ThePurgeClearsAReplyThatCameBetweenCalls)
     EXPECT_EQ(std::memcmp(&record, reader.records()[kProbeRecord].data(), sizeof record), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Native, SpoiltReplyTest, ::testing::Values(kestlink::test::Build::Native));
-INSTANTIATE_TEST_SUITE_P(Win64, SpoiltReplyTest, ::testing::Values(kestlink::test::Build::Win64));
-INSTANTIATE_TEST_SUITE_P(Win32, SpoiltReplyTest, ::testing::Values(kestlink::test::Build::Win32));
+INSTANTIATE_TEST_SUITE_P(Native, SpoiltReplyTest, ::testing::Values(kestrix::testing::Build::Native));
+INSTANTIATE_TEST_SUITE_P(Win64, SpoiltReplyTest, ::testing::Values(kestrix::testing::Build::Win64));
+INSTANTIATE_TEST_SUITE_P(Win32, SpoiltReplyTest, ::testing::Values(kestrix::testing::Build::Win32));

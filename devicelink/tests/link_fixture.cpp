@@ -4,22 +4,22 @@
 #include "kestrix_testing/wine/wine_link.h"
 #include "kestrix_testing/wine/wine_session.h"
 
-using kestlink::test::Build;
+using kestrix::testing::Build;
 
 void LinkTest::SetUp()
 {
     const Build build = GetParam();
     if (build == Build::Native) {
-        link_ = kestlink::test::inProcessLink();
+        link_ = kestrix::testing::inProcessLink();
     } else {
-        const auto probe = kestlink::test::probeOf(build);
+        const auto probe = kestrix::testing::probeOf(build);
         if (probe.empty())
-            GTEST_SKIP() << "the " << kestlink::test::nameOf(build)
-                         << " build is not configured (the build sets KESTLINK_PROBE_" << kestlink::test::nameOf(build)
+            GTEST_SKIP() << "the " << kestrix::testing::nameOf(build)
+                         << " build is not configured (the build sets KESTLINK_PROBE_" << kestrix::testing::nameOf(build)
                          << ")";
-        if (const auto why = kestlink::test::WineSession::whyNotRunnable(probe); !why.empty())
+        if (const auto why = kestrix::testing::WineSession::whyNotRunnable(probe); !why.empty())
             GTEST_SKIP() << why;
-        link_ = kestlink::test::wineLink(probe);
+        link_ = kestrix::testing::wineLink(probe);
     }
     link_->close();
     link_->usePortsOf(sim);

@@ -16,12 +16,12 @@
 #include "kestsim/sample_records.h"
 #include "kestsim/virtual_reader.h"
 
-class LinkTest : public ::testing::TestWithParam<kestlink::test::Build> {
+class LinkTest : public ::testing::TestWithParam<kestrix::testing::Build> {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    kestlink::test::LinkUnderTest &link() { return *link_; }
+    kestrix::testing::LinkUnderTest &link() { return *link_; }
 
     kestsim::VirtualReader &addReader(int com, std::size_t records = 300);
     // The reader on COM3, connected, its request log cleared.
@@ -32,7 +32,7 @@ protected:
     kestrix::testing::VirtualReaders sim;
 
 private:
-    std::unique_ptr<kestlink::test::LinkUnderTest> link_;
+    std::unique_ptr<kestrix::testing::LinkUnderTest> link_;
 };
 
 // What the reader received, and the last frame of it.

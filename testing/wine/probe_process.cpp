@@ -19,7 +19,7 @@
 
 #include "kestrix_testing/wine/wine_session.h"
 
-namespace kestlink::test {
+namespace kestrix::testing {
 
 ProbeProcess::ProbeProcess(const std::string &executable)
 {
@@ -151,4 +151,4 @@ std::vector<std::string> words(const std::string &line)
     return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
 }
 
-} // namespace kestlink::test
+} // namespace kestrix::testing

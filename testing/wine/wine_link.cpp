@@ -13,7 +13,7 @@
 #include "kestrix_testing/wine/probe_process.h"
 #include "kestrix_testing/wine/wine_session.h"
 
-namespace kestlink::test {
+namespace kestrix::testing {
 
 namespace {
 
@@ -144,4 +144,4 @@ std::string probeOf(Build build)
 
 std::unique_ptr<LinkUnderTest> wineLink(const std::string &probe) { return std::make_unique<WineLink>(probe); }
 
-} // namespace kestlink::test
+} // namespace kestrix::testing

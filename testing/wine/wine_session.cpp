@@ -20,7 +20,7 @@
 
 extern char **environ;
 
-namespace kestlink::test {
+namespace kestrix::testing {
 
 namespace fs = std::filesystem;
 
@@ -332,4 +332,4 @@ void WineSession::linkPorts(const std::string &portDirectory) const
     step({"ports", portDirectory}, logs_ + "/ports.log");
 }
 
-} // namespace kestlink::test
+} // namespace kestrix::testing

@@ -13,18 +13,18 @@
 #include "kestrix_testing/wine/wine_link.h"
 #include "kestrix_testing/wine/wine_session.h"
 
-using kestlink::test::Build;
+using kestrix::testing::Build;
 
 namespace {
 
 void bindsEveryFunctionByOrdinal(Build build)
 {
-    const auto probe = kestlink::test::probeOf(build);
+    const auto probe = kestrix::testing::probeOf(build);
     if (probe.empty())
-        GTEST_SKIP() << kestlink::test::nameOf(build) << " build not configured";
-    if (const auto why = kestlink::test::WineSession::whyNotRunnable(probe); !why.empty())
+        GTEST_SKIP() << kestrix::testing::nameOf(build) << " build not configured";
+    if (const auto why = kestrix::testing::WineSession::whyNotRunnable(probe); !why.empty())
         GTEST_SKIP() << why;
-    kestlink::test::ProbeProcess process(probe);
+    kestrix::testing::ProbeProcess process(probe);
     EXPECT_EQ(process.greeting(), build == Build::Win64 ? "ready 64-bit" : "ready 32-bit");
     EXPECT_EQ(process.call("exports"),
               "ok " + std::to_string(KESTLINK_EXPORT_COUNT) + " functions by ordinal and by name");
@@ -32,16 +32,16 @@ void bindsEveryFunctionByOrdinal(Build build)
 
 void aCallerLinkedWithTheImportLibraryReadsRecords(Build build)
 {
-    const auto probe = kestlink::test::probeOf(build);
+    const auto probe = kestrix::testing::probeOf(build);
     if (probe.empty())
-        GTEST_SKIP() << kestlink::test::nameOf(build) << " build not configured";
-    if (const auto why = kestlink::test::WineSession::whyNotRunnable(probe); !why.empty())
+        GTEST_SKIP() << kestrix::testing::nameOf(build) << " build not configured";
+    if (const auto why = kestrix::testing::WineSession::whyNotRunnable(probe); !why.empty())
         GTEST_SKIP() << why;
     kestsim::Simulator sim;
     kestsim::ReaderOptions options;
     options.records = kestsim::sampleRecords(7);
     sim.addReader(3, std::move(options));
-    auto &wine = kestlink::test::WineSession::instance();
+    auto &wine = kestrix::testing::WineSession::instance();
     wine.linkPorts(sim.portDirectory());
 
     const auto example = (std::filesystem::path(probe).parent_path() / "kestlink_read_records.exe").string();

@@ -30,7 +30,7 @@ namespace kestrix {
 
 // The scripted toolkit of the steps' tests, its tasks run by Qt's event loop
 // as the real toolkit's are.
-class QtScriptedToolkit : public kestrix::test::ScriptedToolkit {
+class QtScriptedToolkit : public kestrix::testing::ScriptedToolkit {
 public:
     void post(std::function<void()> task) override
     {

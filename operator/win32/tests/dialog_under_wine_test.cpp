@@ -36,13 +36,13 @@
 namespace kestrix {
 namespace {
 
-using kestlink::test::words;
+using kestrix::testing::words;
 using kestrix::testing::hex;
 using kestrix::testing::unhex;
 
 namespace fs = std::filesystem;
-using kestlink::test::ProbeProcess;
-using kestlink::test::WineSession;
+using kestrix::testing::ProbeProcess;
+using kestrix::testing::WineSession;
 
 std::string readFile(const fs::path &path)
 {

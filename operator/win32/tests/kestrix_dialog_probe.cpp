@@ -44,7 +44,7 @@ using kestrix::testing::unhex;
 using kestrix::CKestrixDlg;
 // The steps' boxes and file dialogs scripted; their tasks still come back
 // to the dialog as window messages, as in the program.
-using ScriptedWin32Toolkit = kestrix::test::Scripted<kestrix::Win32Toolkit>;
+using ScriptedWin32Toolkit = kestrix::testing::Scripted<kestrix::Win32Toolkit>;
 
 std::string cellText(HWND list, int row, int column)
 {

@@ -28,12 +28,12 @@
 namespace kestrix {
 namespace {
 
-using kestlink::test::words;
+using kestrix::testing::words;
 using kestrix::testing::hex;
 using kestrix::testing::unhex;
 
 namespace fs = std::filesystem;
-using kestlink::test::ProbeProcess;
+using kestrix::testing::ProbeProcess;
 
 std::vector<std::string> unhexList(const std::string &text)
 {
@@ -87,7 +87,7 @@ protected:
         const char *probePath = std::getenv("KESTRIX_TOOLKIT_PROBE");
         ASSERT_TRUE(probePath != nullptr && *probePath != '\0')
             << "KESTRIX_TOOLKIT_PROBE is not set: the build sets it for the tests under Wine";
-        if (const auto why = kestlink::test::WineSession::whyNotRunnable(probePath); !why.empty())
+        if (const auto why = kestrix::testing::WineSession::whyNotRunnable(probePath); !why.empty())
             GTEST_SKIP() << why;
         scratch = fs::temp_directory_path() / ("kestrix-toolkit-" + std::to_string(::getpid()));
         fs::remove_all(scratch);

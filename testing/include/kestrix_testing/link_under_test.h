@@ -16,7 +16,7 @@ namespace kestsim {
 class Simulator;
 }
 
-namespace kestlink::test {
+namespace kestrix::testing {
 
 enum class Build { Native, Win64, Win32 };
 
@@ -55,4 +55,4 @@ public:
 // The library of this process.
 std::unique_ptr<LinkUnderTest> inProcessLink();
 
-} // namespace kestlink::test
+} // namespace kestrix::testing

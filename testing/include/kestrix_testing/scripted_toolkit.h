@@ -22,7 +22,7 @@
 
 #include "toolkit.h"
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 template <typename Base> class Scripted : public Base {
 public:
@@ -166,4 +166,4 @@ private:
     std::deque<std::function<void()>> tasks_;
 };
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

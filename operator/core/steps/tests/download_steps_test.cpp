@@ -13,7 +13,7 @@ using S = KestrixController;
 using namespace std::chrono_literals;
 
 // Runs posted work until the list holds at least n rows.
-void runUntilRows(kestrix::test::ScriptedToolkit &toolkit, const KestrixController &steps, std::size_t n)
+void runUntilRows(kestrix::testing::ScriptedToolkit &toolkit, const KestrixController &steps, std::size_t n)
 {
     ASSERT_TRUE(toolkit.runUntil([&] { return steps.records().size() >= n; }));
 }

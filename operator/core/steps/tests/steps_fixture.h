@@ -78,7 +78,7 @@ protected:
     TempDir stateHome;
     VirtualReaders sim; // in KESTLINK_PORT_DIR
     ScriptedView view;
-    kestrix::test::ScriptedToolkit toolkit;
+    kestrix::testing::ScriptedToolkit toolkit;
     CompareTable table;
     std::unique_ptr<KestrixController> steps;
 };

@@ -163,7 +163,7 @@ TEST_F(UnsavedRowsTest, EveryWayOutAsksAboutUnsavedRows)
     } ways[] = {{"关闭软件 or Enter", &S::closeChecked}, {"Esc or the close box", &S::escape}};
     const struct {
         const char *what;
-        kestrix::test::ScriptedToolkit::Reply answer;
+        kestrix::testing::ScriptedToolkit::Reply answer;
         std::string fileChosen; // "" cancels the file dialog
         bool closes;
         std::vector<std::string> events;

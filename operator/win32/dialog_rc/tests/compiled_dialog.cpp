@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 namespace {
 
@@ -173,4 +173,4 @@ std::optional<CompiledDialog> compiledDialog(const std::string &resBytes, int id
     return std::nullopt;
 }
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrix::test {
+namespace kestrix::testing {
 
 struct CompiledControl {
     std::uint32_t style = 0;
@@ -32,4 +32,4 @@ struct CompiledDialog {
 // std::runtime_error on bytes that are no resource file.
 std::optional<CompiledDialog> compiledDialog(const std::string &resBytes, int id);
 
-} // namespace kestrix::test
+} // namespace kestrix::testing

@@ -18,8 +18,8 @@ namespace kestrix {
 namespace {
 
 using K = ControlKind;
-using test::CompiledControl;
-using test::CompiledDialog;
+using testing::CompiledControl;
+using testing::CompiledDialog;
 
 // The few style bits of windows.h and commctrl.h the tests look at.
 constexpr std::uint32_t kChild = 0x40000000, kVisible = 0x10000000, kTabStop = 0x00010000, kBorder = 0x00800000;
@@ -128,7 +128,7 @@ protected:
         EXPECT_EQ(status, 0) << windres.errors() << "\n" << dialogScriptOf(dialog);
         if (status != 0)
             return {};
-        const auto compiled = test::compiledDialog(testing::readFile(res), dialog.id);
+        const auto compiled = testing::compiledDialog(testing::readFile(res), dialog.id);
         EXPECT_TRUE(compiled) << "no dialog " << dialog.id << " in the compiled resources";
         return compiled.value_or(CompiledDialog{});
     }

@@ -12,7 +12,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace kestlink::test {
+namespace kestrix::testing {
 
 // An answer line's words.
 std::vector<std::string> words(const std::string &line);
@@ -46,4 +46,4 @@ private:
     std::string greeting_;
 };
 
-} // namespace kestlink::test
+} // namespace kestrix::testing

@@ -9,7 +9,7 @@
 
 #include "kestrix_testing/link_under_test.h"
 
-namespace kestlink::test {
+namespace kestrix::testing {
 
 // The probe of a Windows build, from KESTLINK_PROBE_WIN64 or
 // KESTLINK_PROBE_WIN32 (set by the build); empty when that build is not
@@ -20,4 +20,4 @@ std::string probeOf(Build build);
 // std::runtime_error when Wine or the probe cannot be run.
 std::unique_ptr<LinkUnderTest> wineLink(const std::string &probe);
 
-} // namespace kestlink::test
+} // namespace kestrix::testing

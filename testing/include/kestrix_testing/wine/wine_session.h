@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace kestlink::test {
+namespace kestrix::testing {
 
 class WineSession {
 public:
@@ -74,4 +74,4 @@ private:
     int programLog_ = -1;
 };
 
-} // namespace kestlink::test
+} // namespace kestrix::testing
