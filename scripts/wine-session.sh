@@ -108,13 +108,17 @@ wine_server_up() {
 
 # wine_make_prefix LOG_DIR: about 10 s and 1.3 GB. The registry reaches
 # system.reg only when the server ends; until then a prefix is made again
-# (a few seconds) by each session.
+# (a few seconds) by each session. A prefix is made once wineboot has
+# finished (wine_prefix_stamp): a session killed in the middle of it leaves
+# a system.reg (the server saves it when stopped) over a prefix without its
+# 32-bit half, which must not pass for made.
+wine_prefix_stamp() { echo "$WINEPREFIX/kestrix-prefix-made"; }
 wine_make_prefix() {
-  [ -f "$WINEPREFIX/system.reg" ] && return 0
+  [ -f "$WINEPREFIX/system.reg" ] && [ -f "$(wine_prefix_stamp)" ] && return 0
   echo "making the Wine prefix $WINEPREFIX (once: about 10 s and 1.3 GB)" >&2
   local status=0
   "$KESTRIX_WINE64" wineboot --init </dev/null >"$1/wineboot.log" 2>&1 || status=$?
-  [ "$status" = 0 ] && [ -d "$WINEPREFIX/drive_c/windows" ] && return 0
+  [ "$status" = 0 ] && [ -d "$WINEPREFIX/drive_c/windows" ] && touch "$(wine_prefix_stamp)" && return 0
   echo "making the Wine prefix $WINEPREFIX failed: wineboot --init ended with status $status$(
     [ -d "$WINEPREFIX/drive_c/windows" ] || echo ' and made no drive_c/windows'):" >&2
   tail -n 15 "$1/wineboot.log" | sed 's/^/    /' >&2
@@ -127,6 +131,11 @@ wine_make_prefix() {
 # would fail every later session of the prefix. So a failed making is
 # undone and tried once more.
 wine_serve() {
+  # Half made by a session that ended while wineboot ran: made afresh.
+  if [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$(wine_prefix_stamp)" ]; then
+    echo "the Wine prefix $WINEPREFIX was left half made; making it afresh" >&2
+    rm -rf "$WINEPREFIX"
+  fi
   wine_server_up "$1" || return 1
   wine_make_prefix "$1" && return 0
   wine_stop

@@ -10,6 +10,10 @@
 #       the owner is a script with scripts/wine-session.sh's session (as
 #       run.sh --windows and the Windows dialog benchmark have), running
 #       PROBE.exe
+#   killed_session_leaves_nothing.sh making PROBE.exe
+#       the same script killed while it makes a fresh prefix of its own (the
+#       first Windows programs of a session are wineboot's); the next session
+#       of that prefix must make it afresh, not take it as made
 #
 # KESTLINK_WINE_PREFIX names the prefix. A session's processes carry
 # KESTRIX_WINE_SESSION=kestrix-wine-<owner's pid>.
@@ -31,9 +35,29 @@ if [ "${1:-}" = --session ]; then
   exit 0
 fi
 
+if [ "${1:-}" = --next-session ]; then
+  # A session on the prefix the killed one was making: served, it holds a
+  # prefix that wineboot finished.
+  here=$(cd "$(dirname "$0")" && pwd)
+  # shellcheck source=../../../scripts/wine-session.sh
+  . "$here/../../../scripts/wine-session.sh"
+  logs=$KESTLINK_WINE_PREFIX-logs/next-session
+  mkdir -p "$logs"
+  wine_start "$KESTLINK_WINE_PREFIX" "$logs" "$logs" || exit 1
+  made=0
+  # wineboot makes the 32-bit half last.
+  [ -d "$WINEPREFIX/drive_c/windows/syswow64" ] && made=1
+  wine_stop
+  [ "$made" = 1 ]
+  exit
+fi
+
 kind=$1
 shift
 work=$(mktemp -d)
+if [ "$kind" = making ]; then
+  export KESTLINK_WINE_PREFIX=$work/prefix
+fi
 owner="" reader="" session=""
 finish() {
   [ -n "$owner" ] && kill -KILL "$owner" 2>/dev/null
@@ -58,8 +82,8 @@ cat "$work/output" >"$work/output.txt" &
 reader=$!
 case "$kind" in
   test) "$@" >"$work/output" 2>&1 & ;;
-  script) "$0" --session "$1" >"$work/output" 2>&1 & ;;
-  *) echo "usage: $0 test PROGRAM [ARGS...] | script PROBE.exe" >&2; exit 2 ;;
+  script | making) "$0" --session "$1" >"$work/output" 2>&1 & ;;
+  *) echo "usage: $0 test PROGRAM [ARGS...] | script PROBE.exe | making PROBE.exe" >&2; exit 2 ;;
 esac
 owner=$!
 session=kestrix-wine-$owner
@@ -100,3 +124,10 @@ left=$(members)
 [ -z "$left" ] || fail "30 s after the kill the session still has: $left"
 gone=$(date +%s%N)
 echo "after the kill: the output closed in $(((closed - killed) / 1000000)) ms, the session was gone in $(((gone - killed) / 1000000)) ms"
+
+if [ "$kind" = making ]; then
+  [ -f "$KESTLINK_WINE_PREFIX/system.reg" ] && echo "the killed session left a system.reg in its half-made prefix"
+  "$0" --next-session >"$work/next.txt" 2>&1 ||
+    fail "the next session did not make the half-made prefix afresh: $(tail -n 20 "$work/next.txt")"
+  echo "the next session made the prefix afresh"
+fi
