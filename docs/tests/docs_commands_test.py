@@ -100,7 +100,8 @@ PROOFS = {
     "kestsim --fault noise:handshake": Run(serves=True),
     # development: the test command and the presets
     "ctest --test-dir build -L wine": Lists(),
-    "cmake --preset dev": TestCommand("cmake --preset dev"),
+    "cmake --preset dev": TestCommand("workflow dev build"),
+    "cmake --workflow --preset quick": Lists(instead="ctest --preset quick", names=r".*"),
     "ctest --preset quick": Lists(),
     "scripts/fuzz.sh 60": TestCommand("scripts/fuzz.sh"),
     "xvfb-run -a": Mention("what the tests do not use, and why"),
@@ -157,7 +158,7 @@ PROOFS = {
     "fuser -v /dev/ttyUSB0": Reader(),
     "sudo systemctl stop ModemManager": Reader(),
     "KESTLINK_TRACE=1 ./scripts/run.sh": Test("kestrix_run_check"),
-    "cmake --build build": TestCommand("cmake --build build"),
+    "cmake --build build": TestCommand("workflow dev build"),
     "msiexec /i Kestrix-1.0.0.1-x64.msi ADDLOCAL=ALL": Test("kestrix_windows_installer_x64_under_wine"),
     "msiexec /i Kestrix-1.0.0.1-x64.msi ADDLOCAL=Kestrix,Programmer": Test("kestrix_windows_installer_x64_under_wine"),
     "msiexec /i Kestrix-1.0.0.1-x64.msi ADDLOCAL=Programmer": Test("kestrix_windows_installer_x64_under_wine"),

@@ -43,7 +43,7 @@ declare -A program_files=(
 declare -A programmer_files=(
   [include/kestlink.h]="${option[source]}/devicelink/include/kestlink.h"
   [lib/libkestlink.dll.a]="${option[build]}/devicelink/libkestlink.dll.a"
-  [lib/$def_name]="${option[source]}/devicelink/$def_name"
+  [lib/$def_name]="${option[build]}/devicelink/exports/$def_name"
 )
 
 # msiexec ARGUMENTS...: the 64-bit msiexec, silent, logging to
