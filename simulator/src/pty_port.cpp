@@ -85,6 +85,8 @@ bool PtyPort::pause(std::chrono::milliseconds time)
 
 bool PtyPort::hangUpAndReturn()
 {
+    if (onReopen_)
+        onReopen_({});
     terminal_.reset();
     ++hangUps_;
     while (true) {

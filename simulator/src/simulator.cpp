@@ -37,11 +37,17 @@ VirtualReader &Simulator::addReader(int comNumber, ReaderOptions options)
     station->reader = std::make_unique<VirtualReader>(std::move(options.records));
     if (options.echo)
         station->reader->echoRequests(options.echo, "COM" + std::to_string(comNumber));
-    // After a hang-up the port calls back from its own thread; the directory
-    // guards itself.
+    // At a hang-up the port calls back from its own thread; the directory
+    // guards itself. While the reader is away, COMn leads nowhere.
     station->port = std::make_unique<PtyPort>(
         *station->reader, WirePace(options.baud),
-        [this, comNumber](const std::string &path) { directory_.link(comNumber, path); }, options.hangUpAbsence);
+        [this, comNumber](const std::string &path) {
+            if (path.empty())
+                directory_.unlink(comNumber);
+            else
+                directory_.link(comNumber, path);
+        },
+        options.hangUpAbsence);
     directory_.link(comNumber, station->port->slavePath());
     auto &reader = *station->reader;
     stations_.emplace(comNumber, std::move(station));

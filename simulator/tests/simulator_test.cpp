@@ -61,18 +61,42 @@ TEST(Simulator, HangUpDropsTheLineAndComesBackUnderTheSameName)
     EXPECT_TRUE(first.receive(5).empty());
     EXPECT_TRUE(first.lineDropped());
 
-    // Waits for the re-pointed link; the limit only stops a broken run.
+    // Waits for the re-pointed link (none while the reader is away); the
+    // limit only stops a broken run.
+    const auto target = [&] {
+        std::error_code missing;
+        return fs::read_symlink(link, missing);
+    };
     const auto giveUp = kestrix::testing::TestClock::now() + 10s;
-    while (fs::read_symlink(link) == before && kestrix::testing::TestClock::now() < giveUp) {
+    while ((target().empty() || target() == before) && kestrix::testing::TestClock::now() < giveUp) {
         std::this_thread::sleep_for(5ms);
     }
-    ASSERT_NE(fs::read_symlink(link), before);
+    ASSERT_NE(target(), before);
     EXPECT_GE(kestrix::testing::TestClock::now() - sent, PtyPort::kDefaultHangUpAbsence);
     EXPECT_EQ(fs::read_symlink(link).string(), sim.terminalPath(4));
 
     HostTerminal second(link.string());
     EXPECT_EQ(kestrix::testing::exchange(second, request(0x00), 5), (Bytes{0xA5, 0x00, 0x00, 0x00, 0x5A}));
     EXPECT_EQ(reader.requestCodes(), (Bytes{0x00, 0x00}));
+}
+
+TEST(Simulator, WhileAReaderIsAwayNothingLeadsToItsOldTerminal)
+{
+    // Its terminal's number is free then, and the system gives it to the
+    // next program that asks for a pseudo-terminal: a link left on it would
+    // lead a host to that program's terminal.
+    Simulator sim;
+    ReaderOptions options;
+    options.hangUpAbsence = 2s;
+    auto &reader = sim.addReader(3, std::move(options));
+    reader.addFault({FaultKind::HangUp, 0x00, 1, 1u});
+    const auto link = sim.portPath(3);
+
+    HostTerminal host(link.string());
+    host.send(request(0x00));
+    EXPECT_TRUE(host.receive(5).empty());
+    EXPECT_TRUE(host.lineDropped());
+    EXPECT_FALSE(fs::is_symlink(link)) << "COM3 leads nowhere while the reader is away";
 }
 
 TEST(Simulator, RemovingAReaderTakesItsPortAway)

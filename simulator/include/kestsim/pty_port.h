@@ -22,8 +22,11 @@ struct PseudoTerminal;
 // pace of the line.
 class PtyPort {
 public:
-    // Called on the port's thread with the new terminal's path after a
-    // hang-up, once the port is listening again.
+    // Called on the port's thread when the reader hangs up, with an empty
+    // path before its terminal goes (so that nothing leads to the terminal's
+    // number, which the system may give the next program that asks for a
+    // pseudo-terminal), and with the new terminal's path once the port is
+    // listening again.
     using ReopenHandler = std::function<void(const std::string &slavePath)>;
 
     // How long a reader that hung up stays away before it is back on a new
