@@ -172,7 +172,12 @@ check "a pulled reader ends the read with status 1" test "$status" = 1
 check "the tool says the connection was lost and how many came" \
   contains "$pulled" "与读卡器的连接已断开，共读取 5 条记录 ! (record 6 of 20)"
 check "the file keeps the five rows read" test "$(grep -c '^0000' "$csv")" = 5
-for _ in $(seq 100); do [ "$(readlink "$link")" != "$terminal" ] && break; sleep 0.05; done
+# The reader's link is gone while it is away, then leads to its new terminal.
+for _ in $(seq 100); do
+  back=$(readlink "$link" || true)
+  [ -n "$back" ] && [ "$back" != "$terminal" ] && break
+  sleep 0.05
+done
 rm -f /dev/ttyUSB1
 adapter ttyUSB2 "$second" "$link"
 check "the reader is found again under its new node name" contains "$("$kestlink" count 2>&1)" "20"
