@@ -61,7 +61,7 @@ product_code() {
 
 # registry_value KEY NAME: the value's data; nothing when absent.
 registry_value() {
-  "$KESTRIX_WINE64" reg query "$1" /v "$2" 2>/dev/null </dev/null | tr -d '\r' |
+  { "$KESTRIX_WINE64" reg query "$1" /v "$2" 2>/dev/null </dev/null || true; } | tr -d '\r' |
     sed -n "s/^ *$2 \{2,\}REG_[A-Z_]* \{2,\}//p"
 }
 registry_key_exists() { "$KESTRIX_WINE64" reg query "$1" >/dev/null 2>&1 </dev/null; }
