@@ -51,8 +51,10 @@ TEST_P(LinkTest, AReaderThatNeedsARestLosesNoRecord)
 {
     for (const FaultKind kind : {FaultKind::Rest, FaultKind::Busy}) {
         for (const milliseconds need : {8ms, 20ms, 40ms}) {
-            SCOPED_TRACE(std::string("a reader that ") + nameOf(kind) + " a request within " +
-                         std::to_string(need.count()) + " ms of its reply");
+            std::string which = "a reader that ";
+            which += nameOf(kind);
+            which += " a request within " + std::to_string(need.count()) + " ms of its reply";
+            SCOPED_TRACE(which);
             auto &reader = addReader(3, kRecords);
             ASSERT_EQ(link().connect(), 1) << "each reader is learned from none";
             reader.clearRequests();

@@ -23,8 +23,12 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> cli(std::vector<std::string> args)
 {
-    args.insert(args.begin(), KESTSIM_CLI_PATH);
-    return args;
+    std::vector<std::string> argv;
+    argv.reserve(args.size() + 1);
+    argv.emplace_back(KESTSIM_CLI_PATH);
+    for (auto &arg : args)
+        argv.push_back(std::move(arg));
+    return argv;
 }
 
 // Reads the port directory the program announces first.

@@ -48,8 +48,11 @@ TEST(ConnectReportTextTest, FieldsWithoutTheirZeroAreReadToTheirEnd)
     KX_PortReport report = port("", KX_PORT_BUSY, 7);
     std::memset(report.name, 'n', sizeof report.name);
     std::memset(report.holder, 'h', sizeof report.holder);
-    EXPECT_EQ(portReasonLine(report), std::string(KX_PORT_NAME_SIZE, 'n') + "：已被程序 " +
-                                          std::string(KX_PORT_HOLDER_SIZE, 'h') + "（PID 7）占用");
+    std::string expected(KX_PORT_NAME_SIZE, 'n');
+    expected += "：已被程序 ";
+    expected.append(KX_PORT_HOLDER_SIZE, 'h');
+    expected += "（PID 7）占用";
+    EXPECT_EQ(portReasonLine(report), expected);
 }
 
 TEST(ConnectReportTextTest, TheFailureComesFirstThenEachPort)
