@@ -22,7 +22,7 @@ std::vector<ReportedPort> connectReport()
 
 std::vector<KX_PortReport> searchedPorts() { return kestrix::portTable(KX_ListPorts); }
 
-std::string nameOf(const KX_PortReport &port) { return std::string(port.name, strnlen(port.name, sizeof port.name)); }
+std::string nameOf(const KX_PortReport &port) { return kestrix::fieldText(port.name); }
 
 std::string failureText(const KX_PortReport &port)
 {

@@ -11,6 +11,7 @@
 #include "cli_commands.h"
 #include "exit_status.h"
 #include "kestlink.h"
+#include "connect_report_text.h"
 #include "port_report.h"
 
 namespace kestlink_cli {
@@ -42,8 +43,7 @@ std::string busyText(const KX_PortReport &port)
 {
     if (port.outcome != KX_PORT_BUSY || port.holderPid <= 0)
         return failureText(port);
-    return "held by " + std::string(port.holder, strnlen(port.holder, sizeof port.holder)) + " (PID " +
-           std::to_string(port.holderPid) + ")";
+    return "held by " + kestrix::fieldText(port.holder) + " (PID " + std::to_string(port.holderPid) + ")";
 }
 
 } // namespace

@@ -9,10 +9,6 @@ namespace kestrix {
 
 namespace {
 
-// The fixed fields are zero-terminated by the library; a field is never read
-// past its end all the same.
-template <std::size_t N> std::string fieldText(const char (&field)[N]) { return std::string(field, strnlen(field, N)); }
-
 std::string reason(const KX_PortReport &port)
 {
     switch (port.outcome) {
